@@ -16,8 +16,7 @@ namespace win {
 
 BOOL GetComputerNameA(LPSTR buffer, LPDWORD size) {
   std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  sim::log_call("GetComputerNameA " + std::to_string(*size));
-  if (sim::take_fault("GetComputerNameA")) return FALSE;
+  if (sim::log_call(sim::Op::GetComputerNameA, std::to_string(*size))) return FALSE;
   const std::string& name = sim::machine().computer_name;
   if (name.size() + 1 > *size) {
     *size = static_cast<DWORD>(name.size() + 1);
@@ -30,8 +29,9 @@ BOOL GetComputerNameA(LPSTR buffer, LPDWORD size) {
 
 void GlobalMemoryStatus(LPMEMORYSTATUS status) {
   std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  sim::log_call("GlobalMemoryStatus");
+  bool injected = sim::log_call(sim::Op::GlobalMemoryStatus);
   *status = MEMORYSTATUS{};
+  if (injected) return;  // it has no failure to report: the record stays all zeros
   status->dwLength = sizeof(MEMORYSTATUS);
   status->dwTotalPhys = static_cast<SIZE_T>(sim::machine().total_physical_memory);
   status->dwAvailPhys = status->dwTotalPhys / 2;
@@ -39,8 +39,7 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status) {
 
 int GetSystemMetrics(int index) {
   std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  sim::log_call("GetSystemMetrics " + std::to_string(index));
-  if (sim::take_fault("GetSystemMetrics")) return 0;
+  if (sim::log_call(sim::Op::GetSystemMetrics, std::to_string(index))) return 0;
   const auto& display = sim::machine().display;
   if (index == SM_CXSCREEN) return display.width;
   if (index == SM_CYSCREEN) return display.height;
@@ -49,33 +48,35 @@ int GetSystemMetrics(int index) {
 
 HDC GetDC(HWND window) {
   std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  sim::log_call(std::string("GetDC ") + (window ? "window" : "null"));
-  if (sim::take_fault("GetDC")) return nullptr;
+  if (sim::log_call(sim::Op::GetDC, window ? "window" : "null")) return nullptr;
   ++sim::machine().display.device_contexts_out;
   return screen_dc;
 }
 
 int GetDeviceCaps(HDC dc, int index) {
   std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  sim::log_call("GetDeviceCaps " + std::to_string(index));
+  if (sim::log_call(sim::Op::GetDeviceCaps, std::to_string(index))) return 0;
   if (dc != screen_dc || index != BITSPIXEL) return 0;
   return sim::machine().display.bits_per_pixel;
 }
 
 int ReleaseDC(HWND window, HDC dc) {
   std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  sim::log_call(std::string("ReleaseDC ") + (window ? "window" : "null"));
+  bool injected = sim::log_call(sim::Op::ReleaseDC, window ? "window" : "null");
   auto& display = sim::machine().display;
   if (dc != screen_dc || display.device_contexts_out == 0) return 0;
+  // A failed release still ends the borrow: the caller may not release it again.
   --display.device_contexts_out;
-  return 1;
+  return injected ? 0 : 1;
 }
 
 BOOL EnumDisplaySettingsA(LPCSTR device, DWORD mode, DEVMODEA* record) {
   std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  sim::log_call(std::string("EnumDisplaySettingsA ") + (device ? device : "null") + " " +
-                std::to_string(mode) + " " + std::to_string(record->dmSize));
-  if (sim::take_fault("EnumDisplaySettingsA")) return FALSE;
+  if (sim::log_call(sim::Op::EnumDisplaySettingsA, std::string(device ? device : "null") + " " +
+                                                     std::to_string(mode) + " " +
+                                                     std::to_string(record->dmSize))) {
+    return FALSE;
+  }
   const auto& modes = sim::machine().display.modes;
   if (mode >= modes.size()) return FALSE;
   record->dmBitsPerPel = modes[mode].bits_per_pixel;
