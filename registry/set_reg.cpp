@@ -24,39 +24,42 @@ bool close_after(LONG written) {
 
 // The two setters' common course: resolve the root, create the key, borrow
 // the name and the value, write, close. They differ only in how the value's
-// text becomes data and in which of the two borrowed texts goes back first.
+// text becomes data and in which of the two texts borrowed once the key is
+// created goes back first: setReg gives back the value first, setRegDWord
+// its name (each method keeps its own order; bridge::release_in_order says
+// why). A refused borrow skips the write, still closes the key, and
+// releases in that same order.
 enum class ReleaseFirst { value, valueName };
 
 template <typename Write>
 jboolean set_value(JNIEnv* env, jstring root, jstring subKey, jstring valueName, jstring value,
                    ReleaseFirst first, Write write) {
   if (!root || !subKey || !valueName || !value) return bridge::truth(false);
+  bridge::JniCall call(env);
   std::lock_guard<std::mutex> hold(registry::the_reg_key_lock);
   bool done = false;
-  bridge::BorrowedUtf rootName(env, root);
-  bridge::BorrowedUtf path(env, subKey);
-  HKEY parent = registry::root_key_for(rootName, path);
+  bridge::BorrowedUtf rootName(call, root);
+  bridge::BorrowedUtf path(call, subKey);
+  HKEY parent = registry::root_key_for(call, rootName);
   if (parent && create_key(parent, path.c_str())) {
-    bridge::BorrowedUtf name(env, valueName);
-    bridge::BorrowedUtf text(env, value);
+    bridge::BorrowedUtf name(call, valueName);
+    bridge::BorrowedUtf text(call, value);
     done = close_after(name && text ? write(text.c_str(), name.c_str()) : ERROR_INVALID_PARAMETER);
     if (first == ReleaseFirst::value) {
-      text.release();
-      name.release();
+      bridge::release_in_order(text, name);
     } else {
-      name.release();
-      text.release();
+      bridge::release_in_order(name, text);
     }
   }
-  rootName.release();
-  path.release();
+  bridge::release_in_order(rootName, path);
   return bridge::truth(done);
 }
 
 }  // namespace
 
 // True when the REG_SZ value (the text and its NUL) was written and the key
-// closed; false otherwise, also when the root name matches nothing.
+// closed; false otherwise, also when the root name matches nothing or an
+// argument is null or cannot be borrowed.
 jboolean JNICALL Java_qav_Native_setReg(JNIEnv* env, jobject, jstring root, jstring subKey,
                                        jstring valueName, jstring value) {
   return set_value(env, root, subKey, valueName, value, ReleaseFirst::value,
@@ -64,7 +67,8 @@ jboolean JNICALL Java_qav_Native_setReg(JNIEnv* env, jobject, jstring root, jstr
 }
 
 // True when the REG_DWORD value converted from the decimal text was written
-// and the key closed; false otherwise, also when the root name matches nothing.
+// and the key closed; false otherwise, also when the root name matches
+// nothing or an argument is null or cannot be borrowed.
 jboolean JNICALL Java_qav_Native_setRegDWord(JNIEnv* env, jobject, jstring root, jstring subKey,
                                             jstring valueName, jstring value) {
   return set_value(env, root, subKey, valueName, value, ReleaseFirst::valueName,
