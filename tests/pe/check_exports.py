@@ -26,7 +26,7 @@ def expected(tsv, bits):
     for line in open(tsv, encoding="utf-8"):
         if not line.strip() or line.startswith("#"):
             continue
-        method, _result, args = line.rstrip("\n").split("\t")
+        method, _result, args, _failure = line.rstrip("\n").split("\t")
         count = 0 if args == "-" else len(args.split(","))
         if bits == 32:
             names.append(f"_Java_qav_Native_{method}@{4 * (2 + count)}")
