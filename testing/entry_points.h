@@ -58,59 +58,35 @@ Prototype<R, N> exact(void* address) {
 
 namespace detail {
 
-inline Answer answer_of(jint value) {
-  Answer answer;
-  answer.kind = ResultKind::Int;
-  answer.int_value = value;
-  return answer;
+// Which kind of answer each JNI result type is, and the member that holds it.
+constexpr std::pair<ResultKind, jint Answer::*> slot_of(jint) {
+  return {ResultKind::Int, &Answer::int_value};
 }
-inline Answer answer_of(jboolean value) {
-  Answer answer;
-  answer.kind = ResultKind::Boolean;
-  answer.boolean_value = value;
-  return answer;
+constexpr std::pair<ResultKind, jboolean Answer::*> slot_of(jboolean) {
+  return {ResultKind::Boolean, &Answer::boolean_value};
 }
-inline Answer answer_of(jlong value) {
-  Answer answer;
-  answer.kind = ResultKind::Long;
-  answer.long_value = value;
-  return answer;
+constexpr std::pair<ResultKind, jlong Answer::*> slot_of(jlong) {
+  return {ResultKind::Long, &Answer::long_value};
 }
-inline Answer answer_of(jfloat value) {
-  Answer answer;
-  answer.kind = ResultKind::Float;
-  answer.float_value = value;
-  return answer;
+constexpr std::pair<ResultKind, jfloat Answer::*> slot_of(jfloat) {
+  return {ResultKind::Float, &Answer::float_value};
 }
-inline Answer answer_of(jstring value) {
-  Answer answer;
-  answer.kind = ResultKind::String;
-  answer.string_value = value;
-  return answer;
+constexpr std::pair<ResultKind, jstring Answer::*> slot_of(jstring) {
+  return {ResultKind::String, &Answer::string_value};
 }
 
 template <typename T>
-struct KindOf;
-template <>
-struct KindOf<jint> {
-  static constexpr ResultKind value = ResultKind::Int;
-};
-template <>
-struct KindOf<jboolean> {
-  static constexpr ResultKind value = ResultKind::Boolean;
-};
-template <>
-struct KindOf<jlong> {
-  static constexpr ResultKind value = ResultKind::Long;
-};
-template <>
-struct KindOf<jfloat> {
-  static constexpr ResultKind value = ResultKind::Float;
-};
-template <>
-struct KindOf<jstring> {
-  static constexpr ResultKind value = ResultKind::String;
-};
+constexpr ResultKind kind_of() {
+  return slot_of(T()).first;
+}
+
+template <typename T>
+Answer answer_of(T value) {
+  Answer answer;
+  answer.kind = slot_of(value).first;
+  answer.*slot_of(value).second = value;
+  return answer;
+}
 
 // The class reference passed is null: no entry point reads it.
 template <typename R, std::size_t... I>
@@ -183,7 +159,7 @@ inline const std::vector<EntryPoint>& all() {
   static const std::vector<EntryPoint> table = {
 #define ZOZUDU_ENTRY_POINT(name, type, nargs, descriptor, ordinal, failure) \
   {#name,                                                                   \
-   detail::KindOf<type>::value,                                             \
+   detail::kind_of<type>(),                                                 \
    nargs,                                                                   \
    descriptor,                                                              \
    ordinal,                                                                 \
