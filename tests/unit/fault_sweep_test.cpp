@@ -4,11 +4,10 @@
 // exactly that occurrence failing, and once for each String borrow the JVM
 // refuses. Every run must answer the method's failure value, as the method
 // table's failure column gives it (or the outcome documented below), give
-// back every borrow, leave nothing open, leave
-// theRegKey empty and leave the process's current directory and locale as
-// they were. The methods come from the generated method table, so a new
-// method cannot be left out; the steps come from the call log, so a new
-// platform call cannot either.
+// back every borrow, leave nothing open, leave theRegKey empty and leave the
+// process's current directory and locale as they were. The methods come
+// from the generated method table, so a new method cannot be left out; the
+// steps come from the call log, so a new platform call cannot either.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -112,8 +111,9 @@ const std::map<std::string, Plan>& plans() {
   return table;
 }
 
-// ---- The outcomes documented where a failing step does not fail the call ----
+// ---- The outcomes documented where a failing step gives another answer ----
 
+// The failure value; the clean run's answer; an answer of its own; anything.
 enum class Outcome { failure, unchanged, answers, any };
 
 // One step of a run: a platform operation's occurrence, or the n-th String
