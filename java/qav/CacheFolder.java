@@ -3,6 +3,7 @@ package qav;
 import java.io.File;
 import java.io.IOException;
 import java.io.PrintStream;
+import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.FileVisitResult;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -99,25 +100,43 @@ final class CacheFolder {
      * may): one of them belongs to another user or others may write it.
      */
     String prepare(File folder) throws IOException {
-        Path path = folder.toPath();
-        if (Files.getFileAttributeView(parent.toPath(), PosixFileAttributeView.class) != null) {
-            FileAttribute<Set<PosixFilePermission>> ownerOnly =
-                    PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"));
-            Files.createDirectories(path, ownerOnly);
-        } else {
-            Files.createDirectories(path);
-        }
+        Files.createDirectories(parent.toPath());
         Path root = root().toPath();
-        for (Path checked = path; checked.startsWith(root); checked = checked.getParent()) {
-            String refused = owner.refusal(checked);
+        List<Path> levels = new ArrayList<Path>();
+        for (Path level = folder.toPath(); level.startsWith(root); level = level.getParent()) {
+            levels.add(0, level);
+        }
+        // Each level is checked before anything is made inside it.
+        for (Path level : levels) {
+            if (!Files.isDirectory(level)) {
+                makeFolder(level);
+            }
+            String refused = owner.refusal(level);
             if (refused == null) {
-                refused = writableByOthers(checked);
+                refused = writableByOthers(level);
             }
             if (refused != null) {
                 return refused;
             }
         }
         return null;
+    }
+
+    private static void makeFolder(Path folder) throws IOException {
+        try {
+            if (Files.getFileAttributeView(folder.getParent(), PosixFileAttributeView.class) != null) {
+                FileAttribute<Set<PosixFilePermission>> ownerOnly =
+                        PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"));
+                Files.createDirectory(folder, ownerOnly);
+            } else {
+                Files.createDirectory(folder);
+            }
+        } catch (FileAlreadyExistsException e) {
+            if (!Files.isDirectory(folder)) {
+                throw e;
+            }
+            // Another JVM made it meanwhile; it is checked like any other.
+        }
     }
 
     private static String writableByOthers(Path folder) throws IOException {
