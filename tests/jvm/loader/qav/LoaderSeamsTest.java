@@ -5,10 +5,11 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import com.sun.nio.file.ExtendedOpenOption;
 import java.nio.file.OpenOption;
 import java.nio.file.StandardOpenOption;
+import java.util.Arrays;
 import java.util.List;
+import java.util.stream.Collectors;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
@@ -50,9 +51,12 @@ class LoaderSeamsTest {
     void onWindowsTheCopyIsHeldWithoutWriteOrDeleteSharing() {
         String options = NativeLoader.EXTENDED_OPEN_OPTION;
         for (String version : List.of("1.8", "11", "17", "21")) {
-            assertArrayEquals(new OpenOption[] {StandardOpenOption.READ, ExtendedOpenOption.NOSHARE_WRITE,
-                ExtendedOpenOption.NOSHARE_DELETE}, NativeLoader.heldOpenOptions(windows(version, "Cp1252"), options),
-                    version);
+            OpenOption[] held = NativeLoader.heldOpenOptions(windows(version, "Cp1252"), options);
+            // Named, not imported: the JDK warns of the class on every compile.
+            assertEquals(List.of("READ", "NOSHARE_WRITE", "NOSHARE_DELETE"),
+                    Arrays.stream(held).map(String::valueOf).collect(Collectors.toList()), version);
+            assertEquals(options, held[1].getClass().getName());
+            assertEquals(options, held[2].getClass().getName());
         }
         // A runtime without the JDK's extended options (jlinked without
         // jdk.unsupported) cannot hold it: the caller then passes over
