@@ -358,6 +358,13 @@ class NativeLoaderTest {
         // The simulated machine has no MSDOS.SYS and does have a computer name.
         assertTrue(output.matches("(?s).*\ngetFirstBootableDrive +null +<- failure value\n.*"), output);
         assertTrue(output.matches("(?s).*\ngetComputerName +\"ZOZUDU-SIM\"\n.*"), output);
+
+        // Without a library for this JVM it says why, and exits 1 without a table.
+        List<String> none = new Start(List.of(), List.of("-jar", CLASSES_ONLY_JAR.toString())).finish();
+        output = String.join("\n", none);
+        assertEquals("exit 1", none.get(none.size() - 1), output);
+        assertTrue(none.get(2).startsWith("library  not loaded: zozudu is a library for Windows;"), output);
+        assertFalse(output.contains("\nmethod "), output);
     }
 
     @Test
