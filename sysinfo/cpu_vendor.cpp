@@ -21,8 +21,7 @@ constexpr DWORD longest_identifier = 255;
 // 255 bytes with the NUL); the empty string when the key cannot be opened with
 // full access or the value cannot be read whole.
 jstring JNICALL Java_qav_Native_getCPUVendor(JNIEnv* env, jobject) {
-  char identifier[longest_identifier + 1];
-  identifier[0] = '\0';
+  char identifier[longest_identifier + 1] = {};
   // A holder of this call's own, not theRegKey: no other call shares it.
   CRegistryKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, processor_key, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
