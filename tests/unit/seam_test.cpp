@@ -2,6 +2,7 @@
 // rely on, not glibc's.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <set>
 #include <string>
@@ -19,25 +20,38 @@ class SimulatedRuntime : public ::testing::Test {
   void TearDown() override { sim::reset(); }
 };
 
-TEST_F(SimulatedRuntime, StrtoulHasThirtyTwoBits) {
+// msvcrt's answers, which Wine's conformance tests hold native Windows to:
+// 32 bits, white space as "C" has it, and a number beyond range gives
+// ULONG_MAX and ERANGE before a minus sign negates it, so a negative one
+// comes out as 1.
+TEST_F(SimulatedRuntime, StrtoulAnswersAsTheWindowsRuntime) {
   struct Case {
     const char* text;
     crt::ulong32 value;
+    bool out_of_range;
   } cases[] = {
-      {"42abc", 42},
-      {"+5", 5},
-      {" 7", 7},
-      {"letters", 0},
-      {"", 0},
-      {"0x10", 0},
-      {"-1", 4294967295u},
-      {"-2", 4294967294u},
-      {"4294967295", 4294967295u},
-      {"4294967296", 4294967295u},
-      {"99999999999999999999", 4294967295u},
-      {"-4294967296", 4294967295u},
+      {"42abc", 42, false},
+      {"+5", 5, false},
+      {" 7", 7, false},
+      {"\t\n\v\f\r 8", 8, false},
+      {"letters", 0, false},
+      {"", 0, false},
+      {"0x10", 0, false},
+      {"-1", 4294967295u, false},
+      {"-2", 4294967294u, false},
+      {"-4294967295", 1, false},
+      {"4294967295", 4294967295u, false},
+      {"4294967296", 4294967295u, true},
+      {"99999999999999999999", 4294967295u, true},
+      {"-4294967296", 1, true},
+      {"-99999999999999999999", 1, true},
+      {"\r\v\f-4294967296", 1, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(crt::strtoul(c.text, nullptr, 10), c.value) << c.text;
+  for (const auto& c : cases) {
+    errno = 0;
+    EXPECT_EQ(crt::strtoul(c.text, nullptr, 10), c.value) << c.text;
+    EXPECT_EQ(errno, c.out_of_range ? ERANGE : 0) << c.text;
+  }
 }
 
 TEST_F(SimulatedRuntime, WctombFollowsTheLocale) {
