@@ -54,6 +54,47 @@ TEST_F(SimulatedRuntime, StrtoulAnswersAsTheWindowsRuntime) {
   }
 }
 
+// Under AddressSanitizer the guard bytes are poisoned, so the sanitizer
+// reports the stray write itself before any free could.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* past_the_end = "use-after-poison";
+constexpr const char* before_the_start = "use-after-poison";
+#else
+constexpr const char* past_the_end = "simulated heap: bytes written past the end of a block of 7";
+constexpr const char* before_the_start =
+    "simulated heap: bytes written before the start of a block of 7";
+#endif
+
+// Each runtime block carries guard bytes on both sides, checked when it is
+// freed, even by a free made to fail: damage, or a second free, ends the
+// process as the Windows heap ends one whose blocks it finds damaged.
+TEST_F(SimulatedRuntime, TheHeapEndsTheProcessWhenABlockWasWrittenOutsideItsBytes) {
+  auto write_and_free = [](std::ptrdiff_t at, bool free_fails) {
+    char* block = static_cast<char*>(crt::malloc(7));
+    std::memset(block, 'a', 7);
+    block[at] = 'x';
+    if (free_fails) sim::fail(sim::Op::free, sim::FailMode::once);
+    crt::free(block);
+  };
+  EXPECT_DEATH(write_and_free(7, false), past_the_end);
+  EXPECT_DEATH(write_and_free(-1, false), before_the_start);
+  EXPECT_DEATH(write_and_free(7, true), past_the_end);
+  EXPECT_DEATH(
+      {
+        void* block = crt::malloc(4);
+        crt::free(block);
+        crt::free(block);
+      },
+      "simulated heap: free of a block it did not hand out, or took back before");
+
+  write_and_free(6, false);
+  char* copy = crt::strdup("abc");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy, "abc");
+  crt::free(copy);
+  EXPECT_EQ(sim::holdings().runtime_blocks, 0) << "blocks written only within their bytes";
+}
+
 TEST_F(SimulatedRuntime, WctombFollowsTheLocale) {
   char byte = 0;
   EXPECT_EQ(crt::wctomb(&byte, u'\u00E9'), 1);
