@@ -185,7 +185,8 @@ void stage_default(Machine& m);
 void fail(Op operation, FailMode mode = FailMode::always, long status = 0, int after = 0);
 void clear_faults();
 
-// Used by the simulated operations: logs the call (the operation's name,
+// The steps of sim::Operation (platform/sim/operation.h), which every
+// simulated operation opens with: logs the call (the operation's name,
 // then `arguments` when there are any) and answers whether this occurrence
 // fails, with the staged status.
 bool log_call(Op operation, const std::string& arguments = "", long* status = nullptr);
