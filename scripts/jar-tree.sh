@@ -13,6 +13,9 @@ folder=$2
 jar=$(jdk_tool jar)
 epoch=$("$root/scripts/source-date-epoch.sh")
 
+# A link or a device would be dropped or followed unseen: the folders given are plain.
+strays=$(find "$folder" ! -type f ! -type d)
+[ -z "$strays" ] || { echo "jar-tree.sh: neither file nor folder: $strays" >&2; exit 1; }
 manifest=META-INF/MANIFEST.MF
 entries=()
 [ ! -f "$folder/$manifest" ] || entries+=(-C "$folder" "$manifest")

@@ -28,7 +28,7 @@ dlls=(
 
 version=$("$root/scripts/version.sh")
 dist=$root/dist
-jar=$dist/zozudu-$version
+base=$dist/zozudu-$version
 echo "== release $version"
 rm -rf "$dist"
 mkdir -p "$dist"
@@ -41,11 +41,13 @@ for dll in "${dlls[@]}"; do
 done
 cp LICENSE "$dist/LICENSE"
 
-"$root/scripts/make-jar.sh" "$jar.jar" "${resources[@]}"
-"$root/scripts/make-sources-jar.sh" "$jar-sources.jar"
-"$root/scripts/make-javadoc-jar.sh" "$jar-javadoc.jar"
+"$root/scripts/make-jar.sh" "$base.jar" "${resources[@]}"
+"$root/scripts/make-sources-jar.sh" "$base-sources.jar"
+"$root/scripts/make-javadoc-jar.sh" "$base-javadoc.jar"
+# The pom as a public Maven repository asks for it; its url and scm are a
+# placeholder until the project's public home is fixed (README: Publishing).
 sed "s/@VERSION@/$version/g" scripts/pom.xml.in >"$dist/pom.xml"
-"$root/scripts/make-bundle.sh" "$jar-bundle.zip" "$jar.jar" "$jar-sources.jar" "$jar-javadoc.jar" \
+"$root/scripts/make-bundle.sh" "$base-bundle.zip" "$base.jar" "$base-sources.jar" "$base-javadoc.jar" \
   "$dist/pom.xml"
 
 (cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)

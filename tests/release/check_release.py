@@ -196,8 +196,8 @@ def check_side_jars(dist, version, license_text, problems):
 
 def check_pom(dist, version, problems):
     text = read(os.path.join(dist, "pom.xml")).decode("utf-8")
-    if "@" in text:
-        problems.append("the pom keeps a template placeholder: %s" % re.findall(r"@\w*@?", text))
+    if re.search(r"@[A-Z_]+@", text):
+        problems.append("the pom keeps template placeholders: %s" % re.findall(r"@[A-Z_]+@", text))
     pom = ET.fromstring(text)
     for field, value in (("groupId", "qav"), ("artifactId", "zozudu"), ("version", version),
                          ("packaging", "jar")):
