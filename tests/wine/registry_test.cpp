@@ -3,9 +3,11 @@
 // API of the test host and with reg.exe.
 #include <windows.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
+#include "testing/registry_access_rules.h"
 #include "wine_test.h"
 
 namespace {
@@ -140,33 +142,55 @@ TEST_F(RegistryWine, SetRegCreatesTheWholePathAndReplacesANumber) {
   EXPECT_EQ(read_raw("n").type, static_cast<DWORD>(REG_SZ));
 }
 
+// The runtime's strtoul is the reference (the test host and the DLL both
+// call msvcrt's), except for a negative number beyond 32 bits: msvcrt gives
+// 1 for it, the method 4294967295, whatever white space comes before it.
 TEST_F(RegistryWine, SetRegDWordWritesTheRuntimesConversion) {
   struct Case {
     const char* text;
     DWORD number;
-  } cases[] = {{"42abc", 42},
-               {"+5", 5},
-               {" 7", 7},
-               {"letters", 0},
-               {"", 0},
-               {"0x10", 0},
-               {"-1", 4294967295u},
-               {"-4294967295", 1},
-               {"4294967295", 4294967295u},
-               {"4294967296", 4294967295u},
-               {"-4294967296", 4294967295u},
-               {"-99999999999999999999", 4294967295u}};
+    bool by_runtime;
+  } cases[] = {{"42abc", 42, true},
+               {"+5", 5, true},
+               {" 7", 7, true},
+               {"\t\n\v\f\r8", 8, true},
+               {"letters", 0, true},
+               {"", 0, true},
+               {"0x10", 0, true},
+               {"-1", 4294967295u, true},
+               {"\v-2", 4294967294u, true},
+               {"-4294967295", 1, true},
+               {"4294967295", 4294967295u, true},
+               {"4294967296", 4294967295u, true},
+               {"-4294967296", 4294967295u, false},
+               {"-99999999999999999999", 4294967295u, false},
+               {"\r-4294967296", 4294967295u, false},
+               {"\v-4294967296", 4294967295u, false},
+               {"\f-99999999999999999999", 4294967295u, false},
+               {" \t\n\v\f\r-4294967297", 4294967295u, false}};
   for (const auto& c : cases) {
+    DWORD runtime = static_cast<DWORD>(std::strtoul(c.text, nullptr, 10));
+    DWORD expected = c.by_runtime ? runtime : c.number;
+    if (c.by_runtime) {
+      EXPECT_EQ(runtime, c.number) << "the runtime's own answer for " << c.text;
+    }
     ASSERT_TRUE(set_dword("n", c.text)) << c.text;
     RawValue v = read_raw("n");
     EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD)) << c.text;
-    EXPECT_EQ(v.bytes, dword_bytes(c.number)) << "\"" << c.text << "\"";
+    EXPECT_EQ(v.bytes, dword_bytes(expected))
+        << "\"" << c.text << "\", the runtime gives " << runtime;
     char shown[16];
-    std::snprintf(shown, sizeof shown, "0x%lx", static_cast<unsigned long>(c.number));
+    std::snprintf(shown, sizeof shown, "0x%lx", static_cast<unsigned long>(expected));
     RegLine line = reg_query("n");
     EXPECT_EQ(line.type, "REG_DWORD") << c.text;
     EXPECT_EQ(line.data, shown) << c.text;
   }
+}
+
+// The rules the simulated registry is held to, against Wine's own registry.
+TEST_F(RegistryWine, KeyHandlesAllowOnlyWhatTheyWereOpenedFor) {
+  EXPECT_EQ(registry_rules::broken_access_rules(HKEY_CURRENT_USER, scratch),
+            std::vector<std::string>{});
 }
 
 TEST_F(RegistryWine, GetRegStringReadsValuesThatRegExeStaged) {
