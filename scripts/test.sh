@@ -2,12 +2,13 @@
 # test.sh: installs what is missing, builds every target and runs all tiers:
 # unit tests on the host (also under ASan+UBSan), the real JVM, the DLLs'
 # export tables, the Windows test host under Wine for both DLLs, a bounded
-# fuzzing run, the source format, and the release in dist/.
-set -uo pipefail
+# fuzzing run, the source format, the release in dist/, and the release built
+# twice elsewhere to the same bytes. A tier that fails does not stop the others.
+set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/install-deps.sh" || exit 1
-"$root/scripts/build.sh" || exit 1
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
 
 passed=0
 failed=0
@@ -45,7 +46,10 @@ tier "source format (clang-format)" scripts/check-format.sh
 
 # The release from the DLLs just built, and its independent check.
 tier "release into dist/ (release.sh)" scripts/release.sh
-tier "release check (jars, pom, SHA256SUMS, Maven install)" /usr/bin/python3 tests/release/check_release.py dist
+tier "release check (jars, pom, bundle, stamps, SHA256SUMS, Maven install)" \
+  /usr/bin/python3 tests/release/check_release.py dist
+# Two more releases of HEAD, each in a fresh clone: the same SHA256SUMS.
+tier "release reproducible to the byte (two builds of HEAD)" tests/release/check_reproducible.sh
 
 echo
 echo "tiers: $passed passed, $failed failed"
