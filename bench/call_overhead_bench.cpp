@@ -117,27 +117,26 @@ double time_batch(Call call, int calls) {
 
 // The DLL side: the entry point called through its own prototype, as the JVM calls it.
 template <typename R>
-double dll_batch_no_argument(FARPROC entry, int calls) {
-  auto method = reinterpret_cast<R(JNICALL*)(JNIEnv*, jobject)>(reinterpret_cast<void*>(entry));
+double dll_batch_no_argument(void* entry, int calls) {
+  auto method = entry_points::exact<R, 0>(entry);
   return time_batch([method](const Context& c) { return (std::intptr_t)method(c.env, nullptr); },
                     calls);
 }
 
 template <typename R>
-double dll_batch_root_argument(FARPROC entry, int calls) {
-  auto method =
-      reinterpret_cast<R(JNICALL*)(JNIEnv*, jobject, jstring)>(reinterpret_cast<void*>(entry));
+double dll_batch_root_argument(void* entry, int calls) {
+  auto method = entry_points::exact<R, 1>(entry);
   return time_batch(
       [method](const Context& c) { return (std::intptr_t)method(c.env, nullptr, c.root); }, calls);
 }
 
 // The direct side: this program's own function making the same calls.
 template <std::intptr_t (*Direct)(const Context&)>
-double direct_batch(FARPROC, int calls) {
+double direct_batch(void*, int calls) {
   return time_batch([](const Context& c) { return Direct(c); }, calls);
 }
 
-using Timer = double (*)(FARPROC entry, int calls);
+using Timer = double (*)(void* entry, int calls);
 
 struct Case {
   const char* method;
@@ -187,8 +186,8 @@ int main(int argc, char** argv) {
   std::printf("%-17s %10s %10s %10s  %s\n", "method", "DLL entry", "direct", "overhead",
               "direct calls");
   for (const Case& test : cases) {
-    const testhost::MethodInfo* method = testhost::find_method(test.method);
-    FARPROC entry = method ? module.entry(*method) : nullptr;
+    const entry_points::EntryPoint* method = entry_points::find(test.method);
+    void* entry = method ? module.entry(*method) : nullptr;
     if (!entry) {
       std::printf("%-17s not exported\n", test.method);
       continue;

@@ -100,25 +100,6 @@ void show_saved_shortcut(const std::string& path) {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string describe(fakejni::Env& java, const testhost::Result& r) {
-  switch (r.kind) {
-    case testhost::ResultKind::Int: return std::to_string(r.int_value);
-    case testhost::ResultKind::Boolean:
-      return r.boolean_value == 1   ? "true"
-             : r.boolean_value == 0 ? "false"
-                                    : "bad boolean " + std::to_string(r.boolean_value);
-    case testhost::ResultKind::Long: return std::to_string(r.long_value);
-    case testhost::ResultKind::Float: {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.1f", static_cast<double>(r.float_value));
-      return text;
-    }
-    case testhost::ResultKind::String:
-      return r.string_value ? quoted(java.utf8(r.string_value)) : "null";
-  }
-  return "?";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,10 +110,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   int exported = 0;
-  for (const auto& m : testhost::methods()) exported += module.entry(m) != nullptr;
+  for (const auto& m : entry_points::all()) exported += module.entry(m) != nullptr;
   std::printf("zozudu probe: %s, %d-bit, %d of %d methods exported\n\n", dll.c_str(),
               static_cast<int>(8 * sizeof(void*)), exported,
-              static_cast<int>(testhost::methods().size()));
+              static_cast<int>(entry_points::all().size()));
   std::printf("%-22s %-16s %s\n", "method", "answer", "arguments");
   std::printf("%-22s %-16s %s\n", "------", "------", "---------");
 
@@ -142,8 +123,8 @@ int main(int argc, char** argv) {
   CreateDirectoryA(temp.c_str(), nullptr);
   DeleteFileA((temp + "\\probe.lnk").c_str());
 
-  int failures = exported == static_cast<int>(testhost::methods().size()) ? 0 : 1;
-  std::set<std::string> shown;
+  int failures = exported == static_cast<int>(entry_points::all().size()) ? 0 : 1;
+  std::set<std::string> called;
   for (const auto& step : steps) {
     fakejni::Env java;
     std::vector<jstring> args;
@@ -152,17 +133,16 @@ int main(int argc, char** argv) {
       args.push_back(java.make_utf8(expand(a, temp)));
       shown_args += (shown_args.empty() ? "" : ", ") + quoted(a);
     }
-    testhost::Result result = module.call(java.jni(), step.method, args);
-    std::string answer = describe(java, result);
+    std::string answer = entry_points::shown(module.call(java.jni(), step.method, args), java);
     if (!java.clean()) {
       answer += "   [JNI misuse]";
       failures = 1;
     }
     std::printf("%-22s %-16s %s\n", step.method, answer.c_str(), shown_args.c_str());
-    shown.insert(step.method);
+    called.insert(step.method);
   }
-  for (const auto& m : testhost::methods()) {
-    if (!shown.count(m.name)) {
+  for (const auto& m : entry_points::all()) {
+    if (!called.count(m.name)) {
       std::printf("%-22s %-16s\n", m.name, "(exported; the probe never calls it)");
     }
   }

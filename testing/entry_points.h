@@ -1,12 +1,15 @@
-// Every entry point of the method table, callable alike: by its row, with as
-// many Strings as it takes, its result kept whatever its type. For tests that
-// must cover every method, so that a method added to the table is covered too.
+// Every native method of the method table as one row, and the one way to call
+// an entry point: through its exact prototype, with as many Strings as it
+// takes, its answer kept whatever its type. The host's programs call the
+// entry points linked into them; the Windows programs call those the DLL
+// exports (testing/native_module). For every program that must cover every
+// method, so that a method added to the table is covered too.
 #pragma once
 
 #include <jni.h>
 
 #include <cstddef>
-#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -15,81 +18,187 @@
 
 #include "fake_jni.h"
 #include "method_table.h"
-#include "testing/result_kind.h"
 
 namespace entry_points {
 
-using testing_support::ResultKind;
+// The five kinds of Java result a native method of qav.Native gives.
+enum class ResultKind { Int, Boolean, Long, Float, String };
 
-// One call's result.
+// One call's answer: the member of its kind holds it.
 struct Answer {
   ResultKind kind = ResultKind::Int;
-  std::int64_t number = 0;  // jint, jboolean, jlong
-  float real = 0;
-  jstring string = nullptr;
-};
-
-using Caller = Answer (*)(JNIEnv* env, const std::vector<jstring>& arguments);
-
-struct EntryPoint {
-  const char* name;
-  ResultKind result;
-  int string_arguments;
-  Caller call;  // aborts unless given exactly `string_arguments` Strings
+  jint int_value = 0;
+  jboolean boolean_value = 0;
+  jlong long_value = 0;
+  jfloat float_value = 0;
+  jstring string_value = nullptr;
 };
 
 namespace detail {
 
-inline Answer answer_of(jint value) { return {ResultKind::Int, value}; }
-inline Answer answer_of(jboolean value) { return {ResultKind::Boolean, value}; }
-inline Answer answer_of(jlong value) { return {ResultKind::Long, value}; }
-inline Answer answer_of(jfloat value) { return {ResultKind::Float, 0, value}; }
-inline Answer answer_of(jstring value) { return {ResultKind::String, 0, 0, value}; }
+template <typename R, typename Indices>
+struct PrototypeOf;
+template <typename R, std::size_t... I>
+struct PrototypeOf<R, std::index_sequence<I...>> {
+  using type = R(JNICALL*)(JNIEnv*, jobject, decltype((void)I, jstring())...);
+};
 
-template <typename R, typename... Strings>
-constexpr int arity(R(JNICALL*)(JNIEnv*, jobject, Strings...)) {
-  return static_cast<int>(sizeof...(Strings));
+}  // namespace detail
+
+// The prototype the JVM calls an entry point through: JNICALL, the
+// environment, the class (or object) reference and N Strings.
+template <typename R, int N>
+using Prototype = typename detail::PrototypeOf<R, std::make_index_sequence<N>>::type;
+
+// An entry point's address, as linked or as the DLL exports it, seen through its prototype.
+template <typename R, int N>
+Prototype<R, N> exact(void* address) {
+  return reinterpret_cast<Prototype<R, N>>(address);
 }
 
-template <auto Entry, std::size_t... I>
-Answer call_with(JNIEnv* env, const std::vector<jstring>& arguments, std::index_sequence<I...>) {
-  return answer_of(Entry(env, nullptr, arguments[I]...));
+namespace detail {
+
+// Which kind of answer each JNI result type is, and the member that holds it.
+constexpr std::pair<ResultKind, jint Answer::*> slot_of(jint) {
+  return {ResultKind::Int, &Answer::int_value};
+}
+constexpr std::pair<ResultKind, jboolean Answer::*> slot_of(jboolean) {
+  return {ResultKind::Boolean, &Answer::boolean_value};
+}
+constexpr std::pair<ResultKind, jlong Answer::*> slot_of(jlong) {
+  return {ResultKind::Long, &Answer::long_value};
+}
+constexpr std::pair<ResultKind, jfloat Answer::*> slot_of(jfloat) {
+  return {ResultKind::Float, &Answer::float_value};
+}
+constexpr std::pair<ResultKind, jstring Answer::*> slot_of(jstring) {
+  return {ResultKind::String, &Answer::string_value};
 }
 
-// The entry point through its own prototype; the row's count of Strings
-// must agree with it.
-template <auto Entry, int Arguments>
-Answer call(JNIEnv* env, const std::vector<jstring>& arguments) {
-  static_assert(arity(Entry) == Arguments, "the method table and the prototype differ");
-  if (arguments.size() != static_cast<std::size_t>(Arguments)) std::abort();
-  return call_with<Entry>(env, arguments, std::make_index_sequence<Arguments>{});
+template <typename T>
+constexpr ResultKind kind_of() {
+  return slot_of(T()).first;
+}
+
+template <typename T>
+Answer answer_of(T value) {
+  Answer answer;
+  answer.kind = slot_of(value).first;
+  answer.*slot_of(value).second = value;
+  return answer;
+}
+
+// The class reference passed is null: no entry point reads it.
+template <typename R, std::size_t... I>
+Answer invoke_with(void* address, JNIEnv* env, const std::vector<jstring>& arguments,
+                   std::index_sequence<I...>) {
+  return answer_of(
+      exact<R, static_cast<int>(sizeof...(I))>(address)(env, nullptr, arguments[I]...));
+}
+
+template <typename R, int N>
+Answer invoke(void* address, JNIEnv* env, const std::vector<jstring>& arguments) {
+  return invoke_with<R>(address, env, arguments, std::make_index_sequence<N>{});
+}
+
+[[noreturn]] inline void misuse(const std::string& what) {
+  std::fprintf(stderr, "entry points: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
 }
 
 }  // namespace detail
 
+// One row of the method table.
+struct EntryPoint {
+  const char* name;
+  ResultKind result;
+  int string_arguments;
+  const char* descriptor;  // the JVM's, as "(Ljava/lang/String;)I"
+  int ordinal;             // in the export table
+  // The failure value as a Java literal, as shown() writes an answer; null
+  // where the method has none.
+  const char* failure;
+  Answer (*invoke)(void* address, JNIEnv* env, const std::vector<jstring>& arguments);
+#ifndef _WIN32
+  void* linked;  // the entry point linked into this program
+#endif
+
+  // Calls the entry point at `address`; aborts unless given exactly
+  // `string_arguments` Strings.
+  Answer call(void* address, JNIEnv* env, const std::vector<jstring>& arguments) const {
+    if (arguments.size() != static_cast<std::size_t>(string_arguments)) {
+      detail::misuse(std::string(name) + " takes " + std::to_string(string_arguments) +
+                     " Strings, not " + std::to_string(arguments.size()));
+    }
+    if (!address) detail::misuse(std::string("no entry point for ") + name);
+    return invoke(address, env, arguments);
+  }
+#ifndef _WIN32
+  Answer call(JNIEnv* env, const std::vector<jstring>& arguments) const {
+    return call(linked, env, arguments);
+  }
+#endif
+};
+
+// Each declared entry point has the prototype its row gives it (checked
+// without taking its address, which a Windows program cannot link).
+#define ZOZUDU_SAME_PROTOTYPE(name, type, nargs, descriptor, ordinal, failure) \
+  static_assert(sizeof(static_cast<Prototype<type, nargs>>(&Java_qav_Native_##name)) != 0, #name);
+ZOZUDU_METHODS(ZOZUDU_SAME_PROTOTYPE)
+#undef ZOZUDU_SAME_PROTOTYPE
+
 // The thirty entry points, in the table's (export) order.
 inline const std::vector<EntryPoint>& all() {
+#ifndef _WIN32
+#define ZOZUDU_LINKED(name, type, nargs) \
+  , reinterpret_cast<void*>(static_cast<Prototype<type, nargs>>(&Java_qav_Native_##name))
+#else
+#define ZOZUDU_LINKED(name, type, nargs)
+#endif
   static const std::vector<EntryPoint> table = {
-#define ZOZUDU_ENTRY_POINT(name, type, nargs, descriptor, ordinal) \
-  {#name, testing_support::kind_of<type>(), nargs, &detail::call<&Java_qav_Native_##name, nargs>},
+#define ZOZUDU_ENTRY_POINT(name, type, nargs, descriptor, ordinal, failure) \
+  {#name,                                                                   \
+   detail::kind_of<type>(),                                                 \
+   nargs,                                                                   \
+   descriptor,                                                              \
+   ordinal,                                                                 \
+   failure,                                                                 \
+   &detail::invoke<type, nargs> ZOZUDU_LINKED(name, type, nargs)},
       ZOZUDU_METHODS(ZOZUDU_ENTRY_POINT)
 #undef ZOZUDU_ENTRY_POINT
   };
+#undef ZOZUDU_LINKED
   return table;
 }
 
-// The answer as a test would write it: -1, 0, false, true, null, "text".
+// The row of the method of this name; null when the table has none.
+inline const EntryPoint* find(const std::string& name) {
+  for (const auto& method : all()) {
+    if (name == method.name) return &method;
+  }
+  return nullptr;
+}
+
+// The answer as a test (and the method table's failure column) writes it:
+// -1, 0, false, true, null, "text".
 inline std::string shown(const Answer& answer, const fakejni::Env& java) {
   switch (answer.kind) {
-    case ResultKind::Boolean: return answer.number ? "true" : "false";
+    case ResultKind::Int: return std::to_string(answer.int_value);
+    case ResultKind::Boolean:
+      return answer.boolean_value == 1   ? "true"
+             : answer.boolean_value == 0 ? "false"
+                                         : "bad boolean " + std::to_string(answer.boolean_value);
+    case ResultKind::Long: return std::to_string(answer.long_value);
     case ResultKind::Float: {
       std::ostringstream text;  // 2000, not 2000.000000
-      text << answer.real;
+      text << answer.float_value;
       return text.str();
     }
-    case ResultKind::String: return answer.string ? "\"" + java.utf8(answer.string) + "\"" : "null";
-    default: return std::to_string(answer.number);
+    case ResultKind::String:
+      return answer.string_value ? "\"" + java.utf8(answer.string_value) + "\"" : "null";
   }
+  return "?";
 }
 
 }  // namespace entry_points

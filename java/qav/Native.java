@@ -218,9 +218,9 @@ public final class Native {
     /**
      * The total physical memory, as a 32-bit count of bytes that a 32-bit
      * program is told: 2 GiB and more read negative (as unsigned, use
-     * {@code Integer.toUnsignedLong}), and a count beyond 32 bits gives -1.
+     * {@code Integer.toUnsignedLong}).
      *
-     * @return the count of bytes, bit for bit
+     * @return the count of bytes, bit for bit; -1 for a count beyond 32 bits
      */
     public static native int getRAM();
 

@@ -1,6 +1,6 @@
 // The JVM's part, played by a Windows program: loads zozudu.dll with
 // LoadLibrary, finds each entry point by the name the JVM would look up, and
-// calls it with a JNI environment of our own.
+// calls it through its method table row with a JNI environment of our own.
 #pragma once
 
 #include <windows.h>
@@ -11,36 +11,13 @@
 #include <jni.h>
 
 #include "platform/unique_handle.h"
-#include "testing/result_kind.h"
+#include "testing/entry_points.h"
 
 namespace testhost {
 
-using testing_support::ResultKind;
-
-struct MethodInfo {
-  const char* name;
-  ResultKind result;
-  int string_arguments;
-  const char* descriptor;
-  int ordinal;
-};
-
-// Every method of the method table, in export order.
-const std::vector<MethodInfo>& methods();
-const MethodInfo* find_method(const std::string& name);
-
 // The name under which the JVM looks the method up in this build's DLL:
 // _Java_qav_Native_<method>@<bytes> on 32-bit Windows, Java_qav_Native_<method> on 64-bit.
-std::string exported_name(const MethodInfo& method);
-
-struct Result {
-  ResultKind kind = ResultKind::Int;
-  jint int_value = 0;
-  jboolean boolean_value = 0;
-  jlong long_value = 0;
-  jfloat float_value = 0;
-  jstring string_value = nullptr;
-};
+std::string exported_name(const entry_points::EntryPoint& method);
 
 class NativeModule {
  public:
@@ -53,10 +30,13 @@ class NativeModule {
   // Frees the DLL; true when FreeLibrary succeeded.
   bool unload();
 
-  FARPROC entry(const MethodInfo& method) const;
-  // Calls the method with these arguments (as many as it takes; the class
-  // reference passed is null, which no entry point reads).
-  Result call(JNIEnv* env, const std::string& method, const std::vector<jstring>& args) const;
+  // The method's entry point as the DLL exports it; null when it does not.
+  void* entry(const entry_points::EntryPoint& method) const;
+  // Calls the method of that name with these arguments (as many as it
+  // takes); aborts when the table has no such method or the DLL does not
+  // export it.
+  entry_points::Answer call(JNIEnv* env, const std::string& method,
+                            const std::vector<jstring>& args) const;
 
  private:
   // Freed at the end of the object's life unless unload() freed it first.

@@ -187,16 +187,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   entry_points::Answer answer = method.call(java.jni(), arguments);
 
-  if (answer.kind == entry_points::ResultKind::Boolean && answer.number != 0 &&
-      answer.number != 1) {
+  if (answer.kind == entry_points::ResultKind::Boolean && answer.boolean_value != 0 &&
+      answer.boolean_value != 1) {
     broken(method.name, "a truth value other than 0 or 1");
   }
-  if (java.exception_pending() && answer.string != nullptr) {
+  if (java.exception_pending() && answer.string_value != nullptr) {
     broken(method.name, "a String was made while an exception was pending");
   }
   const std::string name = method.name;
   testing_support::Purpose purpose;
-  purpose.moves_current_directory = name == "chdir" && answer.number == 0;
+  purpose.moves_current_directory = name == "chdir" && answer.int_value == 0;
   // A staged switch stands for another thread's getStartupDir.
   purpose.switches_locale = name == "getStartupDir" || switch_staged;
   for (const auto& line : testing_support::leftovers(java, before, purpose)) {

@@ -2,12 +2,12 @@
 // run once to read which platform operations it calls; then again from the
 // same staged state once for each logged occurrence of each operation with
 // exactly that occurrence failing, and once for each String borrow the JVM
-// refuses. Every run must answer the method's failure value (or the outcome
-// documented below), give back every borrow, leave nothing open, leave
-// theRegKey empty and leave the process's current directory and locale as
-// they were. The methods come from the generated method table, so a new
-// method cannot be left out; the steps come from the call log, so a new
-// platform call cannot either.
+// refuses. Every run must answer the method's failure value, as the method
+// table's failure column gives it (or the outcome documented below), give
+// back every borrow, leave nothing open, leave theRegKey empty and leave the
+// process's current directory and locale as they were. The methods come
+// from the generated method table, so a new method cannot be left out; the
+// steps come from the call log, so a new platform call cannot either.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,28 +28,10 @@ namespace {
 
 using sim::Op;
 
-// ---- Calling any method of the table with String arguments ----------------
+using entry_points::EntryPoint;
 
-struct Method {
-  std::string name;
-  int arguments;
-  bool string_result;
-  entry_points::Caller caller;
-  std::string call(fakejni::Env& java, const std::vector<jstring>& args) const {
-    return entry_points::shown(caller(java.jni(), args), java);
-  }
-};
-
-const std::vector<Method>& all_methods() {
-  static const std::vector<Method> methods = [] {
-    std::vector<Method> table;
-    for (const auto& entry : entry_points::all()) {
-      table.push_back({entry.name, entry.string_arguments,
-                       entry.result == entry_points::ResultKind::String, entry.call});
-    }
-    return table;
-  }();
-  return methods;
+bool gives_string(const EntryPoint& method) {
+  return method.result == entry_points::ResultKind::String;
 }
 
 // ---- What each method needs to succeed ------------------------------------
@@ -68,7 +50,6 @@ void finish_drive_pass() {
 
 struct Plan {
   std::vector<std::string> arguments;  // UTF-8, one per String argument
-  std::string failure;                 // the method's answer when a step fails
   std::function<void(sim::Machine&)> stage = [](sim::Machine&) {};
   bool moves_current_directory = false;  // its purpose (chdir)
   bool switches_locale = false;          // its purpose (getStartupDir)
@@ -76,56 +57,50 @@ struct Plan {
 
 const std::map<std::string, Plan>& plans() {
   static const std::map<std::string, Plan> table = {
-      {"chdir", {{"C:\\TEMP"}, "-1", {}, true}},
+      {"chdir", {{"C:\\TEMP"}, {}, true}},
       {"createSC",
        {{"C:\\TEMP\\app.lnk", "C:\\WINDOWS\\notepad.exe", "Notes", "C:\\TEMP", "-n",
-         "C:\\WINDOWS\\notepad.exe", "Normal"},
-        "false"}},
+         "C:\\WINDOWS\\notepad.exe", "Normal"}}},
       {"delReg",
        {{"HKEY_CURRENT_USER", test_key, "Name"},
-        "false",
         [](sim::Machine& m) { m.registry.set_text(HKEY_CURRENT_USER, test_key, "Name", "v"); }}},
       {"delRegKey",
        {{"HKEY_CURRENT_USER", test_key},
-        "false",
         [](sim::Machine& m) { m.registry.ensure_key(HKEY_CURRENT_USER, test_key); }}},
-      {"desWin", {{}, "0"}},  // calls nothing
-      {"getCurrentDir", {{}, "\"\""}},
+      {"desWin", {{}}},  // calls nothing
+      {"getCurrentDir", {{}}},
       {"getRegString",
        {{"HKEY_CURRENT_USER", test_key, "Name"},
-        "\"\"",
         [](sim::Machine& m) {
           m.registry.set_text(HKEY_CURRENT_USER, test_key, "Name", "value");
         }}},
-      {"getShortPathName", {{"C:\\Program Files"}, "\"\""}},
-      {"getStartupDir", {{}, "\"\"", {}, false, true}},
-      {"getSystemDirectory", {{}, "\"\""}},
-      {"getWindowsDirectory", {{}, "\"\""}},
-      {"reboot", {{}, "0", [](sim::Machine& m) { m.restarts.answer = TRUE; }}},
-      {"setReg", {{"HKEY_CURRENT_USER", test_key, "Name", "value"}, "false"}},
-      {"setRegDWord", {{"HKEY_CURRENT_USER", test_key, "Name", "42"}, "false"}},
-      {"shellExecute", {{"C:\\TEMP"}, "0"}},
-      {"getComputerName", {{}, "null"}},
-      {"getRAM", {{}, "0"}},
-      {"getScreenX", {{}, "0"}},
-      {"getScreenY", {{}, "0"}},
-      {"getColorBits", {{}, "0"}},
-      {"getMaxScreenWidth", {{}, "0"}},
-      {"getMaxScreenHeight", {{}, "0"}},
+      {"getShortPathName", {{"C:\\Program Files"}}},
+      {"getStartupDir", {{}, {}, false, true}},
+      {"getSystemDirectory", {{}}},
+      {"getWindowsDirectory", {{}}},
+      {"reboot", {{}, [](sim::Machine& m) { m.restarts.answer = TRUE; }}},
+      {"setReg", {{"HKEY_CURRENT_USER", test_key, "Name", "value"}}},
+      {"setRegDWord", {{"HKEY_CURRENT_USER", test_key, "Name", "42"}}},
+      {"shellExecute", {{"C:\\TEMP"}}},
+      {"getComputerName", {{}}},
+      {"getRAM", {{}}},
+      {"getScreenX", {{}}},
+      {"getScreenY", {{}}},
+      {"getColorBits", {{}}},
+      {"getMaxScreenWidth", {{}}},
+      {"getMaxScreenHeight", {{}}},
       // A time stamp that does not start at 0, so that a bogus 0 reads as a
       // counter gone backwards.
-      {"getCPUSpeed", {{}, "0", [](sim::Machine& m) { m.clock.time_stamp = 5000000000ull; }}},
-      {"getCPUVendor", {{}, "\"\""}},
-      {"getLogicalDrives", {{}, "0"}},
-      {"getLogicalDriveStrings", {{}, "null", [](sim::Machine&) { finish_drive_pass(); }}},
-      // The label of the DRIVE_UNKNOWN a failing GetDriveTypeA answers.
-      {"getDriveType", {{"C:\\"}, "\"Unknown\""}},
-      {"isHD", {{"C:\\"}, "false"}},
-      {"getDiskFreeSpace", {{"C:\\"}, "-1"}},
+      {"getCPUSpeed", {{}, [](sim::Machine& m) { m.clock.time_stamp = 5000000000ull; }}},
+      {"getCPUVendor", {{}}},
+      {"getLogicalDrives", {{}}},
+      {"getLogicalDriveStrings", {{}, [](sim::Machine&) { finish_drive_pass(); }}},
+      {"getDriveType", {{"C:\\"}}},
+      {"isHD", {{"C:\\"}}},
+      {"getDiskFreeSpace", {{"C:\\"}}},
       // One drive only, so that every step of the scan decides the answer.
       {"getFirstBootableDrive",
        {{},
-        "null",
         [](sim::Machine& m) {
           m.drives.erase('A');
           m.drives.erase('D');
@@ -136,9 +111,10 @@ const std::map<std::string, Plan>& plans() {
   return table;
 }
 
-// ---- The outcomes documented where a failing step does not fail the call ----
+// ---- The outcomes documented where a failing step gives another answer ----
 
-enum class Outcome { failure, unchanged, any };
+// The failure value; the clean run's answer; an answer of its own; anything.
+enum class Outcome { failure, unchanged, answers, any };
 
 // One step of a run: a platform operation's occurrence, or the n-th String
 // borrow (refused by the JVM), or the result's new String (refused).
@@ -160,6 +136,7 @@ struct Documented {
   int occurrence;  // -1 for every occurrence
   Outcome outcome;
   const char* why;
+  const char* answer = nullptr;  // for Outcome::answers, as shown() writes it
 };
 
 constexpr int every = -1;
@@ -196,6 +173,8 @@ const Documented documented[] = {
      "the value was read before the close"},
     {"getStartupDir", Step::operation, Op::setlocale, every, Outcome::unchanged,
      "the folder is read in the locale in force, and its ASCII text reads the same in both"},
+    {"getRAM", Step::operation, Op::GlobalMemoryStatus, every, Outcome::answers,
+     "GlobalMemoryStatus reports no failure: the record it leaves zeroed reads as 0 bytes", "0"},
     {"getColorBits", Step::operation, Op::ReleaseDC, every, Outcome::unchanged,
      "the colour depth was read before the release"},
     {"getMaxScreenWidth", Step::operation, Op::EnumDisplaySettingsA, 0, Outcome::failure, ""},
@@ -208,6 +187,8 @@ const Documented documented[] = {
      "a failed read repeats the last reading, and the wait goes on"},
     {"getCPUSpeed", Step::operation, Op::read_time_stamp_counter, 0, Outcome::any,
      "a bogus first stamp cannot be told from a real one"},
+    {"getDriveType", Step::operation, Op::GetDriveTypeA, every, Outcome::answers,
+     "a failing GetDriveTypeA answers DRIVE_UNKNOWN, whose label this is", "\"Unknown\""},
     {"setRegDWord", Step::operation, Op::strtoul, every, Outcome::unchanged,
      "text the runtime reads no digits from is the number 0, and 0 is written"},
     {"getFirstBootableDrive", Step::operation, Op::FindClose, every, Outcome::unchanged,
@@ -247,7 +228,7 @@ bool closes(Op op) {
          op == Op::IShellLinkA_Release || op == Op::IPersistFile_Release || op == Op::free;
 }
 
-Observed run_once(const Method& method, const Plan& plan, const std::optional<Step>& failing) {
+Observed run_once(const EntryPoint& method, const Plan& plan, const std::optional<Step>& failing) {
   sim::reset();
   if (plan.stage) plan.stage(sim::machine());
   sim::machine().calls.clear();
@@ -273,7 +254,7 @@ Observed run_once(const Method& method, const Plan& plan, const std::optional<St
       java.refuse_new_strings(true);
     }
   }
-  r.result = method.call(java, args);
+  r.result = entry_points::shown(method.call(java.jni(), args), java);
   sim::machine().call_observer = nullptr;
   r.calls = sim::machine().calls;
   r.counted = sim::machine().counted_calls;
@@ -306,7 +287,7 @@ Observed run_once(const Method& method, const Plan& plan, const std::optional<St
     }
   }
 
-  bool purposeful_move = plan.moves_current_directory && r.result != plan.failure;
+  bool purposeful_move = plan.moves_current_directory && r.result != method.failure;
   for (auto& line :
        testing_support::leftovers(java, before, {purposeful_move, plan.switches_locale})) {
     v.push_back(std::move(line));
@@ -317,7 +298,7 @@ Observed run_once(const Method& method, const Plan& plan, const std::optional<St
 // The steps to fail, in the order the clean run took them: each logged
 // occurrence; for an operation counted instead of logged, its first, second
 // and last occurrence; each borrow; and the result's new String.
-std::vector<Step> steps_of(const Observed& clean, const Method& method) {
+std::vector<Step> steps_of(const Observed& clean, const EntryPoint& method) {
   std::vector<Step> steps;
   std::map<Op, int> seen;
   for (const auto& call : clean.calls) {
@@ -330,7 +311,7 @@ std::vector<Step> steps_of(const Observed& clean, const Method& method) {
     }
   }
   for (int n = 1; n <= clean.borrows; ++n) steps.push_back({Step::borrow, Op::malloc, n});
-  if (method.string_result && clean.made_string) steps.push_back({Step::new_string});
+  if (gives_string(method) && clean.made_string) steps.push_back({Step::new_string});
   return steps;
 }
 
@@ -355,20 +336,29 @@ TEST_F(FaultSweep, EveryMethodAnswersItsFailureForEachFailingStepAndLeavesNothin
   int runs = 0;
   std::cout << "fault sweep: method | failing step | result | expected\n";
 
-  for (const auto& method : all_methods()) {
+  for (const EntryPoint& method : entry_points::all()) {
     auto plan_it = plans().find(method.name);
     if (plan_it == plans().end()) {
       ADD_FAILURE() << method.name << ": no staging plan; add one to the sweep's table";
       continue;
     }
     const Plan& plan = plan_it->second;
-    ASSERT_EQ(static_cast<int>(plan.arguments.size()), method.arguments) << method.name;
+    ASSERT_EQ(static_cast<int>(plan.arguments.size()), method.string_arguments) << method.name;
 
     Observed clean = run_once(method, plan, std::nullopt);
     std::cout << "  " << method.name << " | none | " << clean.result << " | success\n";
     EXPECT_TRUE(clean.violations.empty()) << method.name << " clean: " << joined(clean.violations);
+    const std::vector<Step> steps = steps_of(clean, method);
+    if (!method.failure) {
+      // Nothing to judge a failing step by: such a method must have none.
+      EXPECT_TRUE(steps.empty()) << method.name
+                                 << " has no failure value in the method table, yet steps that "
+                                    "can fail";
+      continue;
+    }
     if (!clean.calls.empty() || !clean.counted.empty()) {
-      EXPECT_NE(clean.result, plan.failure) << method.name << ": the staging must make it succeed";
+      EXPECT_NE(clean.result, method.failure)
+          << method.name << ": the staging must make it succeed";
     }
 
     std::set<Op> used;
@@ -376,7 +366,7 @@ TEST_F(FaultSweep, EveryMethodAnswersItsFailureForEachFailingStepAndLeavesNothin
     for (const auto& counted : clean.counted) used.insert(counted.first);
     method_operation_pairs += static_cast<int>(used.size());
 
-    for (const Step& step : steps_of(clean, method)) {
+    for (const Step& step : steps) {
       if (step.kind == Step::operation) operations.insert(step.op);
       ++runs;
       Observed faulty = run_once(method, plan, step);
@@ -385,9 +375,10 @@ TEST_F(FaultSweep, EveryMethodAnswersItsFailureForEachFailingStepAndLeavesNothin
       Outcome outcome = doc ? doc->outcome : Outcome::failure;
       // A refused borrow or result leaves an exception pending: no String can be made.
       std::string failure =
-          step.kind != Step::operation && method.string_result ? "null" : plan.failure;
+          step.kind != Step::operation && gives_string(method) ? "null" : method.failure;
       std::string expected = outcome == Outcome::failure     ? failure
                              : outcome == Outcome::unchanged ? clean.result
+                             : outcome == Outcome::answers   ? doc->answer
                                                              : "any";
       std::vector<std::string> problems = faulty.violations;
       if (outcome != Outcome::any && faulty.result != expected) {
@@ -411,12 +402,12 @@ TEST_F(FaultSweep, EveryMethodAnswersItsFailureForEachFailingStepAndLeavesNothin
       unreached += std::string(unreached.empty() ? "" : ", ") + sim::op_name(static_cast<Op>(i));
     }
   }
-  std::cout << "fault sweep size: " << all_methods().size() << " methods, "
+  std::cout << "fault sweep size: " << entry_points::all().size() << " methods, "
             << method_operation_pairs << " (method, operation) pairs over " << operations.size()
             << " of the seam's " << sim::operation_count << " operations, " << runs
             << " failing runs\n"
             << "operations no method reaches: " << unreached << "\n";
-  RecordProperty("methods", static_cast<int>(all_methods().size()));
+  RecordProperty("methods", static_cast<int>(entry_points::all().size()));
   RecordProperty("method_operation_pairs", method_operation_pairs);
   RecordProperty("failing_runs", runs);
 }

@@ -28,17 +28,16 @@ struct Argument {
   std::string text;
 };
 
-// Arguments with which the method succeeds on the staged machine, and its
-// failure value for a null argument; a refused one gives the same, except
-// that a String result is null.
+// Arguments with which the method succeeds on the staged machine. A null
+// argument gives the method's failure value (the method table's failure
+// column); a refused one gives the same, except that a String result is null.
 struct StringMethod {
   std::vector<Argument> arguments;
-  std::string failure;
 };
 
 const std::map<std::string, StringMethod>& string_methods() {
   static const std::map<std::string, StringMethod> methods = {
-      {"chdir", {{{"path", "C:\\WINDOWS"}}, "-1"}},
+      {"chdir", {{{"path", "C:\\WINDOWS"}}}},
       {"createSC",
        {{{"linkPath", "C:\\TEMP\\app.lnk"},
          {"targetPath", "C:\\WINDOWS\\notepad.exe"},
@@ -46,24 +45,19 @@ const std::map<std::string, StringMethod>& string_methods() {
          {"workingDir", "C:\\WINDOWS"},
          {"arguments", "-x"},
          {"iconPath", "shell32.dll"},
-         {"showState", "Minimized"}},
-        "false"}},
-      {"delReg",
-       {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}}, "false"}},
-      {"delRegKey", {{{"root", "HKEY_CURRENT_USER"}, {"subKey", leaf_path}}, "false"}},
-      {"getDiskFreeSpace", {{{"directory", "C:\\"}}, "-1"}},
-      {"getDriveType", {{{"root", "C:\\"}}, "\"No Root Directory\""}},
-      {"getRegString",
-       {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}}, "\"\""}},
-      {"getShortPathName", {{{"path", "C:\\Program Files"}}, "\"\""}},
-      {"isHD", {{{"root", "C:\\"}}, "false"}},
+         {"showState", "Minimized"}}}},
+      {"delReg", {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}}}},
+      {"delRegKey", {{{"root", "HKEY_CURRENT_USER"}, {"subKey", leaf_path}}}},
+      {"getDiskFreeSpace", {{{"directory", "C:\\"}}}},
+      {"getDriveType", {{{"root", "C:\\"}}}},
+      {"getRegString", {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}}}},
+      {"getShortPathName", {{{"path", "C:\\Program Files"}}}},
+      {"isHD", {{{"root", "C:\\"}}}},
       {"setReg",
-       {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}, {"value", "y"}},
-        "false"}},
+       {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}, {"value", "y"}}}},
       {"setRegDWord",
-       {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}, {"value", "7"}},
-        "false"}},
-      {"shellExecute", {{{"path", "C:\\WINDOWS"}}, "0"}},
+       {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}, {"value", "7"}}}},
+      {"shellExecute", {{{"path", "C:\\WINDOWS"}}}},
   };
   return methods;
 }
@@ -164,6 +158,7 @@ class StringArguments : public ModuleTest {
       ASSERT_NE(row, string_methods().end()) << method.name << " has no row of arguments here";
       ASSERT_EQ(row->second.arguments.size(), static_cast<std::size_t>(method.string_arguments))
           << method.name;
+      ASSERT_NE(method.failure, nullptr) << method.name << " has no failure value in the table";
       SCOPED_TRACE(method.name);
       check(method, row->second);
     }
@@ -184,7 +179,7 @@ TEST_F(StringArguments, EveryRowBelongsToAMethodThatTakesThatManyStrings) {
 TEST_F(StringArguments, WithEveryArgumentGivenEachMethodSucceeds) {
   for_each_string_method([](const EntryPoint& method, const StringMethod& row) {
     const Outcome run = StringArguments::call_once(method, row, 0, Spoil::none);
-    EXPECT_NE(run.answer, row.failure);
+    EXPECT_NE(run.answer, method.failure);
     EXPECT_NE(run.answer, "null");
     EXPECT_EQ(run.faults, std::vector<std::string>{});
     EXPECT_EQ(run.outstanding, 0);
@@ -204,7 +199,7 @@ TEST_F(StringArguments, ANullArgumentGivesTheFailureValueWithoutAPlatformCall) {
     for (std::size_t position = 0; position < row.arguments.size(); ++position) {
       SCOPED_TRACE(std::string("null ") + row.arguments[position].label);
       const Outcome run = StringArguments::call_once(method, row, position, Spoil::null);
-      EXPECT_EQ(run.answer, row.failure);
+      EXPECT_EQ(run.answer, method.failure);
       EXPECT_EQ(run.calls, std::vector<std::string>{});
       EXPECT_EQ(run.faults, std::vector<std::string>{});
       EXPECT_EQ(run.outstanding, 0);
@@ -223,7 +218,7 @@ TEST_F(StringArguments, ARefusedBorrowEndsTheCallWithOnlyReleasesAndCloses) {
       SCOPED_TRACE("refused " + label);
       const Outcome run = StringArguments::call_once(method, row, position, Spoil::refused);
 
-      EXPECT_EQ(run.answer, method.result == ResultKind::String ? "null" : row.failure);
+      EXPECT_EQ(run.answer, method.result == ResultKind::String ? "null" : method.failure);
       EXPECT_TRUE(run.exception_pending);
       EXPECT_EQ(run.faults, std::vector<std::string>{}) << "a JNI call other than a release";
       EXPECT_EQ(run.outstanding, 0);

@@ -98,7 +98,7 @@ class RegistryWine : public WineTest {
   std::string get(const std::string& name, const char* path = scratch) {
     return call_bytes("getRegString", {"HKEY_CURRENT_USER", path, name});
   }
-  bool truth(const testhost::Result& r) {
+  bool truth(const entry_points::Answer& r) {
     EXPECT_TRUE(r.boolean_value == 0 || r.boolean_value == 1) << int(r.boolean_value);
     return r.boolean_value == 1;
   }
@@ -119,7 +119,7 @@ TEST_F(RegistryWine, SetRegWritesTheJavaBytesAsRegSz) {
       {"empty", u"", std::string("\0", 1)},
   };
   for (const auto& c : cases) {
-    testhost::Result r =
+    entry_points::Answer r =
         wine::module().call(java.jni(), "setReg",
                             {java.make_utf8("HKEY_CURRENT_USER"), java.make_utf8(scratch),
                              java.make_utf8(c.name), java.make(c.java, "value")});

@@ -66,7 +66,7 @@ class WineTest : public ::testing::Test {
     EXPECT_EQ(java.outstanding(), 0) << "borrowed strings left unreleased";
   }
 
-  testhost::Result call(const std::string& method, const std::vector<std::string>& args = {}) {
+  entry_points::Answer call(const std::string& method, const std::vector<std::string>& args = {}) {
     std::vector<jstring> strings;
     for (const auto& a : args) strings.push_back(java.make_utf8(a));
     return wine::module().call(java.jni(), method, strings);
