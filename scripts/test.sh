@@ -49,7 +49,7 @@ tier "release into dist/ (release.sh)" scripts/release.sh
 tier "release check (jars, pom, bundle, stamps, SHA256SUMS, Maven install)" \
   /usr/bin/python3 tests/release/check_release.py dist
 # Two more releases of HEAD, each in a fresh clone: the same SHA256SUMS.
-tier "release reproducible to the byte (two builds of HEAD)" tests/release/check_reproducible.sh
+tier "release reproducible to the byte (dist/ and a fresh clone of HEAD)" tests/release/check_reproducible.sh dist
 
 echo
 echo "tiers: $passed passed, $failed failed"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# check_reproducible.sh: builds the release of the commit checked out (HEAD)
-# twice, each in a fresh clone of its own (folders of different names and path
-# lengths, nothing shared with build/ or dist/), one after the other so that
-# the clock has moved, the second in another time zone, and requires the same
-# SHA256SUMS: the same bytes for every file of the release. Only the DLLs'
-# presets are built, with two jobs. Uncommitted changes are not in the clones.
+# check_reproducible.sh [DIST]: builds the release of the commit checked out
+# (HEAD) in a fresh clone of its own (a folder of another name and path length,
+# nothing shared with build/ or dist/), later than the first build and in
+# another time zone, and requires the same SHA256SUMS: the same bytes for every
+# file of the release. The first build is DIST, the checkout's own release,
+# when one is given and the checkout has no uncommitted changes (the test
+# command has just made it, so the work is not done twice); otherwise it is a
+# second fresh clone. Only the DLLs' presets are built, with two jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 commit=$(git -C "$root" rev-parse HEAD)
@@ -24,15 +26,24 @@ build_in() {  # FOLDER [ENVIRONMENT...]: the release of $commit, built in FOLDER
   }
 }
 
-build_in "$work/a"
+first=${1:-}
+if [ -n "$first" ] && [ -f "$first/SHA256SUMS" ] && [ -z "$(git -C "$root" status --porcelain)" ]; then
+  first=$(cd "$first" && pwd)
+  echo "== release of ${commit:0:12} already in $first ($(date -u -r "$first/SHA256SUMS" +%H:%M:%S) UTC)"
+else
+  [ -z "$first" ] || echo "== $first is not a release of ${commit:0:12} alone (uncommitted changes or none there): building two"
+  build_in "$work/a"
+  first=$work/a/dist
+fi
 # Zip entries keep time to 2 seconds; the second build starts later than that
 # whatever the first one took.
 sleep 2
-build_in "$work/the-second-build-of-the-same-commit" TZ=America/St_Johns
+second=$work/the-second-build-of-the-same-commit
+build_in "$second" TZ=America/St_Johns
 
-if ! diff -u "$work/a/dist/SHA256SUMS" "$work/the-second-build-of-the-same-commit/dist/SHA256SUMS"; then
+if ! diff -u "$first/SHA256SUMS" "$second/dist/SHA256SUMS"; then
   echo "check_reproducible.sh: the two builds of ${commit:0:12} differ" >&2
   exit 1
 fi
 echo "check_reproducible.sh: both builds of ${commit:0:12} gave these SHA256SUMS:"
-cat "$work/a/dist/SHA256SUMS"
+cat "$first/SHA256SUMS"
