@@ -21,6 +21,7 @@
 
 #include "fake_jni.h"
 #include "platform/sim/machine.h"
+#include "sysinfo/cpu_clock.h"
 #include "testing/entry_points.h"
 #include "testing/leftovers.h"
 
@@ -40,6 +41,14 @@ struct Method {
   }
 };
 
+// getCPUSpeed as the ARM64 DLL answers it, which the host's entry point
+// (built for x86) does not reach.
+entry_points::Answer rated_cpu_speed(JNIEnv*, const std::vector<jstring>&) {
+  return {entry_points::ResultKind::Float, 0, sysinfo::rated_cpu_speed()};
+}
+constexpr const char* arm64_speed = "getCPUSpeed on ARM64";
+constexpr const char* arm64_speed_unrated = "getCPUSpeed on ARM64, no ~MHz";
+
 const std::vector<Method>& all_methods() {
   static const std::vector<Method> methods = [] {
     std::vector<Method> table;
@@ -47,6 +56,8 @@ const std::vector<Method>& all_methods() {
       table.push_back({entry.name, entry.string_arguments,
                        entry.result == entry_points::ResultKind::String, entry.call});
     }
+    table.push_back({arm64_speed, 0, false, &rated_cpu_speed});
+    table.push_back({arm64_speed_unrated, 0, false, &rated_cpu_speed});
     return table;
   }();
   return methods;
@@ -115,6 +126,17 @@ const std::map<std::string, Plan>& plans() {
       // A time stamp that does not start at 0, so that a bogus 0 reads as a
       // counter gone backwards.
       {"getCPUSpeed", {{}, "0", [](sim::Machine& m) { m.clock.time_stamp = 5000000000ull; }}},
+      // The power manager rates the processor as the registry does, so that
+      // falling back to it shows as the same answer.
+      {arm64_speed, {{}, "0", [](sim::Machine& m) { m.processors.max_mhz = 2400; }}},
+      {arm64_speed_unrated,
+       {{},
+        "0",
+        [](sim::Machine& m) {
+          m.registry
+              .find_key(HKEY_LOCAL_MACHINE, "Hardware\\Description\\System\\CentralProcessor\\0")
+              ->values.erase("~MHz");
+        }}},
       {"getCPUVendor", {{}, "\"\""}},
       {"getLogicalDrives", {{}, "0"}},
       {"getLogicalDriveStrings", {{}, "null", [](sim::Machine&) { finish_drive_pass(); }}},
@@ -208,6 +230,18 @@ const Documented documented[] = {
      "a failed read repeats the last reading, and the wait goes on"},
     {"getCPUSpeed", Step::operation, Op::read_time_stamp_counter, 0, Outcome::any,
      "a bogus first stamp cannot be told from a real one"},
+    {arm64_speed, Step::operation, Op::RegOpenKeyExA, every, Outcome::unchanged,
+     "the power manager's rating answers instead"},
+    {arm64_speed, Step::operation, Op::RegQueryValueExA, every, Outcome::unchanged,
+     "the power manager's rating answers instead"},
+    {arm64_speed, Step::operation, Op::RegCloseKey, every, Outcome::unchanged,
+     "the value was read before the close"},
+    {arm64_speed_unrated, Step::operation, Op::RegOpenKeyExA, every, Outcome::unchanged,
+     "the registry had no rating to give"},
+    {arm64_speed_unrated, Step::operation, Op::RegQueryValueExA, every, Outcome::unchanged,
+     "the registry had no rating to give"},
+    {arm64_speed_unrated, Step::operation, Op::RegCloseKey, every, Outcome::unchanged,
+     "the registry had no rating to give"},
     {"setRegDWord", Step::operation, Op::strtoul, every, Outcome::unchanged,
      "text the runtime reads no digits from is the number 0, and 0 is written"},
     {"getFirstBootableDrive", Step::operation, Op::FindClose, every, Outcome::unchanged,
