@@ -91,9 +91,8 @@ void show_saved_shortcut(const std::string& path) {
   unsigned char bytes[4096];
   std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
   std::fclose(file);
-  unsigned long show = size >= 0x40 ? bytes[0x3C] | bytes[0x3D] << 8 | bytes[0x3E] << 16 |
-                                          static_cast<unsigned long>(bytes[0x3F]) << 24
-                                    : 0;
+  unsigned long show = 0;
+  for (int i = 3; size >= 0x40 && i >= 0; --i) show = show << 8 | bytes[0x3C + i];
   std::printf("\nshortcut %s: %u bytes, shell link header %s, ShowCommand %lu\n", path.c_str(),
               static_cast<unsigned>(size), size >= 4 && bytes[0] == 0x4C ? "yes" : "no", show);
 }

@@ -14,6 +14,8 @@
 # (scripts/wine/qemu-wine-fixes.c says what). The arm64 Wine always runs under
 # qemu-aarch64, its set-up registers that entry.
 #
+# `wine.sh ARCH wineserver ARGS` runs that Wine's server instead (-w, -k, -p).
+#
 # Needs: wine wine32:i386 wine64 qemu-user gcc; for arm64, the set-up's root.
 set -euo pipefail
 
@@ -71,5 +73,11 @@ fi
 
 case $prefix in /*) ;; *) prefix=$PWD/$prefix ;; esac
 wine_env "$prefix"
+[ "$1" = wineserver ] && shift && exec "$wineserver" "$@"
 wine_prefix_ensure "$boot" "$wineserver" "${files[@]}" || die "no Wine prefix in $prefix"
+if [ "$arch" = arm64 ]; then
+  # Under QEMU_LD_PREFIX Wine's Z: drive is the arm64 root, not the host's
+  # /: W: is the source tree, where the programs and their files are.
+  ln -sfn "$root" "$prefix/dosdevices/w:"
+fi
 exec "$wine" "$@"

@@ -140,29 +140,40 @@ TEST_F(RegistryWine, SetRegCreatesTheWholePathAndReplacesANumber) {
   EXPECT_EQ(read_raw("n").type, static_cast<DWORD>(REG_SZ));
 }
 
+// The number is msvcrt.dll's strtoul of the text, asked of the running
+// runtime (runtimes differ: for "-4294967295" x86 Wine's answers 1, arm64
+// Wine's 4294967295), except that a number above 4294967295 behind a minus
+// sign gives 4294967295 on every runtime.
 TEST_F(RegistryWine, SetRegDWordWritesTheRuntimesConversion) {
+  using Strtoul = unsigned long(__cdecl*)(const char*, char**, int);
+  auto runtime_strtoul = reinterpret_cast<Strtoul>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "strtoul")));
+  ASSERT_NE(runtime_strtoul, nullptr) << "the DLL has loaded msvcrt.dll";
   struct Case {
     const char* text;
-    DWORD number;
-  } cases[] = {{"42abc", 42},
-               {"+5", 5},
-               {" 7", 7},
-               {"letters", 0},
-               {"", 0},
-               {"0x10", 0},
-               {"-1", 4294967295u},
-               {"-4294967295", 1},
-               {"4294967295", 4294967295u},
-               {"4294967296", 4294967295u},
-               {"-4294967296", 4294967295u},
-               {"-99999999999999999999", 4294967295u}};
+    bool above_32_bits;
+  } cases[] = {{"42abc", false},
+               {"+5", false},
+               {" 7", false},
+               {"letters", false},
+               {"", false},
+               {"0x10", false},
+               {"-1", false},
+               {"-2", false},
+               {"-4294967295", false},
+               {"4294967295", false},
+               {"4294967296", true},
+               {"-4294967296", true},
+               {"-99999999999999999999", true}};
   for (const auto& c : cases) {
+    DWORD number =
+        c.above_32_bits ? 4294967295u : static_cast<DWORD>(runtime_strtoul(c.text, nullptr, 10));
     ASSERT_TRUE(set_dword("n", c.text)) << c.text;
     RawValue v = read_raw("n");
     EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD)) << c.text;
-    EXPECT_EQ(v.bytes, dword_bytes(c.number)) << "\"" << c.text << "\"";
+    EXPECT_EQ(v.bytes, dword_bytes(number)) << "\"" << c.text << "\"";
     char shown[16];
-    std::snprintf(shown, sizeof shown, "0x%lx", static_cast<unsigned long>(c.number));
+    std::snprintf(shown, sizeof shown, "0x%lx", static_cast<unsigned long>(number));
     RegLine line = reg_query("n");
     EXPECT_EQ(line.type, "REG_DWORD") << c.text;
     EXPECT_EQ(line.data, shown) << c.text;
