@@ -3,7 +3,8 @@
 # machine, reusing whatever an earlier run left: the arm64 packages unpacked
 # into a root of their own (scripts/wine/arm64-root.sh says where), the
 # binfmt_misc entry that hands arm64 programs to qemu-aarch64, and the prefix
-# build/wineprefix-arm64. Root needed; prints the time of each step.
+# build/wineprefix-arm64 (or $ZOZUDU_WINEPREFIX). Root needed; prints the
+# time of each step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/wine/arm64-root.sh"
@@ -77,8 +78,9 @@ binfmt_step() {
 
 # The prefix: wine.sh makes it on its first run.
 prefix_step() {
-  "$root/scripts/wine.sh" arm64 cmd /c exit >/dev/null 2>&1 || {
-    echo "setup-wine-arm64: arm64 Wine did not start; see build/wineprefix-arm64/.run-wine-init.log" >&2
+  local prefix=${ZOZUDU_WINEPREFIX:-$root/build/wineprefix-arm64}
+  ZOZUDU_WINEPREFIX=$prefix "$root/scripts/wine.sh" arm64 cmd /c exit >/dev/null 2>&1 || {
+    echo "setup-wine-arm64: arm64 Wine did not start; see $prefix/.run-wine-init.log" >&2
     return 1
   }
 }

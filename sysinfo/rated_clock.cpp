@@ -1,7 +1,6 @@
 // The processor's rated clock as Windows publishes it: the "~MHz" value of
-// processor 0's registry key, else the power manager's MaxMhz. It is built on
-// every platform, so that the host's tests reach it, but only the ARM64 DLL
-// calls it.
+// processor 0's registry key, else the power manager's MaxMhz. Built into the
+// ARM64 DLL and, for its tests, the host library.
 #include <climits>
 
 #include "platform/runtime_block.h"
