@@ -4,7 +4,6 @@ namespace {
 
 struct ModuleState {
   CWinApp* current_app = nullptr;
-  HINSTANCE instance = nullptr;
   bool initialised = false;
 };
 
@@ -32,7 +31,6 @@ BOOL AfxWinInit(HINSTANCE instance, HINSTANCE, LPSTR, int) noexcept {
   // Read the mode in force by setting one, then put it back with the two flags.
   UINT mode = win::SetErrorMode(0);
   win::SetErrorMode(mode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  module_state.instance = instance;
   if (CWinApp* app = AfxGetApp()) app->m_hInstance = instance;
   module_state.initialised = true;
   return TRUE;

@@ -4,23 +4,14 @@
 #include "method_table.h"
 #include "registry/root_key.h"
 #include "registry/the_reg_key.h"
+#include "registry/value_text.h"
 
 namespace {
 
-constexpr DWORD offered_bytes = 99;
-
-// Reads into the 100-byte buffer and ends the text within it: at the bytes
-// the platform wrote when the value has no NUL of its own, and at once when
-// the read failed, since a value needing more than 99 bytes leaves the
-// buffer's content undefined.
-void read_text(char (&buffer)[100], const char* valueName) {
-  DWORD count = offered_bytes;
-  if (theRegKey.QueryValue(buffer, valueName, &count) == ERROR_SUCCESS) {
-    buffer[count < offered_bytes ? count : offered_bytes] = '\0';
-  } else {
-    buffer[0] = '\0';
-  }
-}
+// The most bytes of a value that getRegString reads, its NUL included: the
+// limit Java callers have always had (a longer value reads as ""). The
+// buffer has one byte more, where a value with no NUL of its own ends.
+constexpr DWORD longest_value = 99;
 
 }  // namespace
 
@@ -31,7 +22,7 @@ void read_text(char (&buffer)[100], const char* valueName) {
 jstring JNICALL Java_qav_Native_getRegString(JNIEnv* env, jobject, jstring root, jstring subKey,
                                              jstring valueName) {
   bridge::JniCall call(env);
-  char buffer[100];
+  char buffer[longest_value + 1];
   buffer[0] = '\0';
   if (root && subKey && valueName) {
     platform::LockHold hold(registry::the_reg_key_lock);
@@ -40,7 +31,7 @@ jstring JNICALL Java_qav_Native_getRegString(JNIEnv* env, jobject, jstring root,
     HKEY parent = registry::root_key_for(call, rootName);
     if (parent && theRegKey.Open(parent, path.c_str(), KEY_ALL_ACCESS) == ERROR_SUCCESS) {
       bridge::BorrowedUtf name(call, valueName);
-      if (name) read_text(buffer, name.c_str());
+      if (name) registry::read_value_text(theRegKey.m_hKey, name.c_str(), buffer);
       theRegKey.Close();
       name.release();
     }

@@ -20,8 +20,11 @@ class CRegistryKey {
   // so far: on failure the held key stays held and open, and the result is
   // the open's status; on success the result is the status of that close.
   LONG Open(HKEY parent, LPCSTR subKey, REGSAM access) noexcept;
-  LONG Create(HKEY parent, LPCSTR subKey, LPSTR className, DWORD options, REGSAM access,
-              LPSECURITY_ATTRIBUTES security, LPDWORD disposition) noexcept;
+  // The defaults are the module's one use: a lasting key with full access,
+  // no class, default security, the disposition not asked for.
+  LONG Create(HKEY parent, LPCSTR subKey, LPSTR className = nullptr,
+              DWORD options = REG_OPTION_NON_VOLATILE, REGSAM access = KEY_ALL_ACCESS,
+              LPSECURITY_ATTRIBUTES security = nullptr, LPDWORD disposition = nullptr) noexcept;
 
   // Copies the value's raw bytes, whatever its type, and adds no NUL;
   // `count` carries the buffer's size in and the platform's byte count out.

@@ -8,10 +8,9 @@
 
 namespace {
 
-// Opens the key, creating it and any missing keys on its path.
+// Opens the key with full access, creating it and any missing keys on its path.
 bool create_key(HKEY parent, const char* subKey) {
-  return theRegKey.Create(parent, subKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                          nullptr) == ERROR_SUCCESS;
+  return theRegKey.Create(parent, subKey) == ERROR_SUCCESS;
 }
 
 // The key is closed whether the write succeeded or not; both must succeed.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make-jar.sh OUT.jar [FOLDER=LIBRARY...]: the class jar, as released.
-# qav.Native built for Java 8, the manifest, META-INF/LICENSE, and each
+# qav.Native built for Java 8, the manifest, META-INF/LICENSE, the method
+# table, and each
 # native library as the resource FOLDER/<its file name>. The release gives it
 # the two DLLs; the JVM tests give it the host library.
 set -euo pipefail
@@ -16,6 +17,8 @@ mkdir -p "$work/classes/META-INF"
 # -Xlint:-options: building for 8 on a newer JDK warns that 8 is old.
 "$(jdk_tool javac)" --release 8 -Xlint:all -Xlint:-options -Werror -d "$work/classes" "$root"/java/qav/*.java
 cp "$root/LICENSE" "$work/classes/META-INF/LICENSE"
+# java -jar's report reads each method's failure value from the table.
+cp "$root/bridge/methods.tsv" "$work/classes/qav/methods.tsv"
 for resource in "$@"; do
   folder=${resource%%=*}
   library=${resource#*=}
@@ -26,6 +29,7 @@ cat > "$work/manifest.txt" <<MANIFEST
 Implementation-Title: zozudu
 Implementation-Version: $version
 Automatic-Module-Name: qav
+Main-Class: qav.Main
 MANIFEST
 rm -f "$out"
 "$(jdk_tool jar)" --create --file "$out" --manifest "$work/manifest.txt" -C "$work/classes" .

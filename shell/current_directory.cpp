@@ -5,15 +5,22 @@
 #include "platform/crt.h"
 #include "platform/win.h"
 
+namespace {
+
+// The bytes the platform is told it may write, the NUL included: one less
+// than the 100-byte buffer holds, as Java callers have always been answered,
+// so 98 bytes and the NUL are the longest directory read.
+constexpr DWORD offered_for_directory = 99;
+
+}  // namespace
+
 // The process's current directory; the empty string when it is 99 bytes long
-// or longer (the platform is offered 99 of the 100-byte buffer, so 98 bytes
-// and the NUL are the most that fit).
+// or longer.
 jstring JNICALL Java_qav_Native_getCurrentDir(JNIEnv* env, jobject) {
-  char directory[100];
+  char directory[offered_for_directory + 1];
   directory[0] = '\0';
-  // 99, not the buffer's 100: the platform is told one byte less than there is.
-  DWORD length = win::GetCurrentDirectoryA(sizeof directory - 1, directory);
-  if (length == 0 || length >= sizeof directory - 1) directory[0] = '\0';
+  DWORD length = win::GetCurrentDirectoryA(offered_for_directory, directory);
+  if (length == 0 || length >= offered_for_directory) directory[0] = '\0';
   return bridge::utf_result(env, directory);
 }
 

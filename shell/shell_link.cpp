@@ -1,32 +1,20 @@
 #include "shell/shell_link.h"
 
-#include "platform/unique_handle.h"
+#include "platform/handles.h"
 #include "platform/win.h"
 
 namespace shell {
-
-namespace {
-
-template <typename Interface>
-void release_interface(Interface* object) noexcept {
-  object->Release();
-}
-
-template <typename Interface>
-using ComPointer = platform::UniqueHandle<Interface*, &release_interface<Interface>>;
-
-}  // namespace
 
 bool save_shell_link(const char* link_path, const ShellLinkFields& fields) noexcept {
   // A thread already in another apartment refuses; the shell link works there too.
   win::CoInitialize(nullptr);
 
-  ComPointer<IShellLinkA> link;
+  platform::UniqueCom<IShellLinkA> link;
   if (win::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                             reinterpret_cast<LPVOID*>(link.put())) != S_OK) {
     return false;
   }
-  ComPointer<IPersistFile> file;
+  platform::UniqueCom<IPersistFile> file;
   if (link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.put())) != S_OK) {
     return false;
   }

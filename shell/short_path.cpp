@@ -9,7 +9,7 @@
 // when its borrow was refused.
 jstring JNICALL Java_qav_Native_getShortPathName(JNIEnv* env, jobject, jstring path) {
   bridge::JniCall call(env);
-  char short_form[260];
+  char short_form[MAX_PATH];  // a path, so the path limit bounds it
   short_form[0] = '\0';
   bridge::BorrowedUtf long_form(call, path);
   if (!long_form) return bridge::utf_result(call, "");

@@ -4,9 +4,10 @@
 #include "bridge/results.h"
 #include "method_table.h"
 #include "platform/crt.h"
+#include "platform/handles.h"
 #include "platform/runtime_block.h"
-#include "platform/unique_handle.h"
 #include "platform/win.h"
+#include "registry/value_text.h"
 
 namespace {
 
@@ -35,21 +36,18 @@ jstring startup_folder_to_java(JNIEnv* env, const char* text) {
 // The current user's Startup folder, from the registry's Shell Folders key;
 // the empty string when the key or its "Startup" value cannot be read.
 jstring JNICALL Java_qav_Native_getStartupDir(JNIEnv* env, jobject) {
-  // One byte beyond the 260 offered, so that a value with no NUL of its own
-  // still ends within the buffer.
-  char value[261];
-  constexpr DWORD offered = sizeof value - 1;
+  // A folder's path, up to the path limit with its NUL, and one byte more,
+  // where a value with no NUL of its own ends.
+  char value[MAX_PATH + 1];
   value[0] = '\0';
-  platform::UniqueHandle<HKEY, &win::RegCloseKey> key;
+  // The plain registry calls, not a CRegistryKey: this read shares no holder.
+  platform::UniqueKey key;
   if (win::RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders_key, 0, KEY_READ, key.put()) ==
       ERROR_SUCCESS) {
-    DWORD type;
-    DWORD size = offered;
-    LSTATUS status = win::RegQueryValueExA(key.get(), "Startup", nullptr, &type,
-                                           reinterpret_cast<LPBYTE>(value), &size);
+    bool read = registry::read_value_text(key.get(), "Startup", value);
     key.reset();
-    if (status != ERROR_SUCCESS) return bridge::utf_result(env, "");
-    value[size < offered ? size : offered] = '\0';
+    // Unlike a missing key, a value that cannot be read leaves the locale alone.
+    if (!read) return bridge::utf_result(env, "");
   }
   return startup_folder_to_java(env, value);
 }

@@ -6,13 +6,14 @@
 namespace {
 
 // The folder that the platform wrote, or the empty text when the call failed
-// (it then writes nothing, or would need a larger buffer).
+// (it then writes nothing, or would need a larger buffer). A folder is a
+// path, so the path limit bounds it.
 template <typename Query>
 jstring folder_result(JNIEnv* env, Query query) {
-  char folder[260];
+  char folder[MAX_PATH];
   folder[0] = '\0';
-  UINT length = query(folder, 260);
-  if (length == 0 || length >= 260) folder[0] = '\0';
+  UINT length = query(folder, sizeof folder);
+  if (length == 0 || length >= sizeof folder) folder[0] = '\0';
   return bridge::utf_result(env, folder);
 }
 

@@ -4,6 +4,7 @@
 #include "bridge/results.h"
 #include "method_table.h"
 #include "platform/crt.h"
+#include "platform/handles.h"
 #include "platform/runtime_block.h"
 #include "platform/win.h"
 
@@ -23,10 +24,8 @@ bool root_holds_boot_file(const char* root, WIN32_FIND_DATAA* find_data) {
   if (root_length + sizeof boot_file > sizeof path) return false;
   std::memcpy(path, root, root_length);
   std::memcpy(path + root_length, boot_file, sizeof boot_file);
-  HANDLE found = win::FindFirstFileA(path, find_data);
-  if (found == INVALID_HANDLE_VALUE) return false;
-  win::FindClose(found);
-  return true;
+  platform::UniqueFind found(win::FindFirstFileA(path, find_data));
+  return static_cast<bool>(found);
 }
 
 // The root of the first fixed or CD-ROM drive, in drive-letter order, whose

@@ -1,12 +1,19 @@
-// getCPUVendor.
+// getCPUVendor. It reads through registry/'s key holder and bounded read:
+// sysinfo's one dependency on registry/.
 #include "bridge/results.h"
 #include "method_table.h"
 #include "platform/win.h"
 #include "registry/registry_key.h"
+#include "registry/value_text.h"
 
 namespace {
 
 constexpr const char* processor_key = "Hardware\\Description\\System\\CentralProcessor\\0";
+
+// The most bytes of the identifier read, its NUL included: what Java callers
+// have always been given. The buffer has one byte more, where a value with no
+// NUL of its own ends.
+constexpr DWORD longest_identifier = 255;
 
 }  // namespace
 
@@ -14,13 +21,11 @@ constexpr const char* processor_key = "Hardware\\Description\\System\\CentralPro
 // 255 bytes with the NUL); the empty string when the key cannot be opened with
 // full access or the value cannot be read whole.
 jstring JNICALL Java_qav_Native_getCPUVendor(JNIEnv* env, jobject) {
-  // A byte beyond the 255 offered, zero, ends a value that has no NUL of its own.
-  char identifier[256] = {};
-  DWORD count = sizeof identifier - 1;
+  char identifier[longest_identifier + 1] = {};
+  // A holder of this call's own, not theRegKey: no other call shares it.
   CRegistryKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, processor_key, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
-    // A failed read leaves the buffer's content undefined, so it counts for nothing.
-    if (key.QueryValue(identifier, "Identifier", &count) != ERROR_SUCCESS) identifier[0] = '\0';
+    registry::read_value_text(key.m_hKey, "Identifier", identifier);
     key.Close();
   }
   return bridge::utf_result(env, identifier);

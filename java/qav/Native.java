@@ -11,14 +11,17 @@ package qav;
  * method says otherwise.
  *
  * <p>The first use of the class loads the library from the first of these
- * places that has it: a {@code zozudu} library on {@code java.library.path}
- * (or beside the program); the file that the system property
+ * places that has it: the file that the system property
  * {@code zozudu.library.path} names; the DLL that the jar carries for the
- * running JVM ({@code win32-x86/zozudu.dll} or
- * {@code win32-x86-64/zozudu.dll}), copied once into
- * {@code %LOCALAPPDATA%\zozudu\<sha256>\zozudu.dll} (or below
- * {@code java.io.tmpdir} where that folder cannot be written). When none
- * serves, the class fails to initialise with an
+ * running JVM ({@code win32-x86/zozudu.dll}, {@code win32-x86-64/zozudu.dll}
+ * or {@code win32-aarch64/zozudu.dll}), copied into
+ * {@code %LOCALAPPDATA%\zozudu\<sha256>\} (or below {@code java.io.tmpdir}
+ * when that folder belongs to the user) and checked as it loads; a
+ * {@code zozudu} library on {@code java.library.path} only when the jar has
+ * none for this JVM, or before the jar's when the system property
+ * {@code zozudu.library.system} is {@code true}. With
+ * {@code -Dzozudu.debug=true} it reports each place tried on the standard
+ * error stream. When none serves, the class fails to initialise with an
  * {@link UnsatisfiedLinkError} that names each place tried and why it
  * failed.
  */

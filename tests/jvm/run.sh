@@ -5,7 +5,8 @@
 # warning fails the run.
 # loader: builds a jar as the release does, carrying the host library under
 # the host's resource folder, and runs the loader tests, which start JVMs
-# of their own with it.
+# of their own with it, and the loader's Windows choices with the JVM's facts
+# passed in.
 # The JDK is $JAVA_HOME's, else the PATH's; JUnit's console launcher is
 # $ZOZUDU_JUNIT, else found in /usr/share/java.
 set -euo pipefail
@@ -22,11 +23,12 @@ work="$build/jvm-$form"
 rm -rf "$work"
 mkdir -p "$work/src/qav" "$work/classes"
 
-run_junit() {  # CLASS_PATH TEST_CLASS [JVM OPTIONS...]
-  local class_path=$1 test_class=$2 log="$work/output.txt" status
+run_junit() {  # CLASS_PATH TEST_CLASS[,TEST_CLASS...] [JVM OPTIONS...]
+  local class_path=$1 log="$work/output.txt" status selectors=() test_class
+  for test_class in ${2//,/ }; do selectors+=(--select-class "$test_class"); done
   shift 2
   set +e
-  "$java" -Xcheck:jni "$@" -jar "$junit" --class-path "$class_path" --select-class "$test_class" \
+  "$java" -Xcheck:jni "$@" -jar "$junit" --class-path "$class_path" "${selectors[@]}" \
     --disable-banner --details=summary >"$log" 2>&1
   status=$?
   set -e
@@ -48,11 +50,12 @@ if [ "$form" = loader ]; then
   "$root/scripts/make-jar.sh" "$work/zozudu-test.jar" "$folder=$build/libzozudu.so"
   "$root/scripts/make-jar.sh" "$work/zozudu-classes.jar"
   "$javac" -d "$work/driver" -cp "$work/zozudu-test.jar" "$here/loader/qav/LoaderDriver.java"
-  "$javac" -d "$work/classes" -cp "$work/zozudu-test.jar:$junit" "$here/loader/qav/NativeLoaderTest.java"
-  run_junit "$work/classes:$work/zozudu-test.jar" qav.NativeLoaderTest \
+  "$javac" -d "$work/classes" -cp "$work/zozudu-test.jar:$work/driver:$junit" \
+    "$here/loader/qav/NativeLoaderTest.java" "$here/loader/qav/LoaderSeamsTest.java"
+  run_junit "$work/classes:$work/zozudu-test.jar" qav.NativeLoaderTest,qav.LoaderSeamsTest \
     -Dzozudu.test.jar="$work/zozudu-test.jar" -Dzozudu.test.classesOnlyJar="$work/zozudu-classes.jar" \
     -Dzozudu.test.driver="$work/driver" -Dzozudu.test.library="$build/libzozudu.so" \
-    -Dzozudu.test.resource="$folder/libzozudu.so"
+    -Dzozudu.test.resource="$folder/libzozudu.so" -Dzozudu.test.methods="$root/bridge/methods.tsv"
   exit
 fi
 
@@ -62,7 +65,7 @@ if [ "$form" = instance ]; then
 else
   cp "$root/java/qav/Native.java" "$work/src/qav/Native.java"
 fi
-cp "$root/java/qav/NativeLoader.java" "$work/src/qav/"
+cp "$root/java/qav/NativeLoader.java" "$root/java/qav/CacheFolder.java" "$work/src/qav/"
 "$javac" -Xlint:all -Werror -d "$work/classes" "$work"/src/qav/*.java
 "$javac" -d "$work/classes" -cp "$work/classes:$junit" "$here/qav/NativeTest.java"
 run_junit "$work/classes" qav.NativeTest \

@@ -17,7 +17,9 @@ import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DLLS = {"win32-x86/zozudu.dll": 0x014C, "win32-x86-64/zozudu.dll": 0x8664}  # PE machine
-MANIFEST_ATTRIBUTES = {"Implementation-Title": "zozudu", "Automatic-Module-Name": "qav"}
+MANIFEST_ATTRIBUTES = {"Implementation-Title": "zozudu", "Automatic-Module-Name": "qav", "Main-Class": "qav.Main"}
+# The classes of the jar, one per source file, and only Native is public.
+CLASSES = sorted(n[:-len(".java")] for n in os.listdir(os.path.join(ROOT, "java", "qav")) if n.endswith(".java"))
 JAVA_8_MAJOR = 52
 
 
@@ -108,10 +110,13 @@ def check_dlls(dist, problems):
 def check_jar(dist, version, license_text, problems):
     jar = zipfile.ZipFile(os.path.join(dist, "zozudu-%s.jar" % version))
     entries = {n for n in jar.namelist() if not n.endswith("/")}
-    expected = {"META-INF/MANIFEST.MF", "META-INF/LICENSE",
-                "qav/Native.class", "qav/NativeLoader.class", *DLLS}
-    if entries != expected:
-        problems.append("jar entries %s, not %s" % (sorted(entries), sorted(expected)))
+    expected = {"META-INF/MANIFEST.MF", "META-INF/LICENSE", "qav/methods.tsv", *DLLS,
+                *("qav/%s.class" % c for c in CLASSES)}
+    nested = {n for n in entries if re.fullmatch(r"qav/(%s)\$[A-Za-z0-9$]+\.class" % "|".join(CLASSES), n)}
+    if entries - nested != expected:
+        problems.append("jar entries %s, not %s" % (sorted(entries - nested), sorted(expected)))
+    if "qav/methods.tsv" in entries and jar.read("qav/methods.tsv") != read(os.path.join(ROOT, "bridge", "methods.tsv")):
+        problems.append("the jar's qav/methods.tsv differs from bridge/methods.tsv")
     for name in sorted(n for n in entries if n.endswith(".class")):
         data = jar.read(name)
         major = struct.unpack_from(">H", data, 6)[0]
@@ -134,7 +139,7 @@ def check_side_jars(dist, version, license_text, problems):
     for jar, label in ((sources, "sources"), (javadoc, "javadoc")):
         if "META-INF/LICENSE" not in jar.namelist() or jar.read("META-INF/LICENSE") != license_text:
             problems.append("the %s jar lacks META-INF/LICENSE as in LICENSE" % label)
-    for name in ("Native.java", "NativeLoader.java"):
+    for name in ("%s.java" % c for c in CLASSES):
         entry = "qav/" + name
         if entry not in sources.namelist():
             problems.append("the sources jar lacks " + entry)
@@ -149,8 +154,9 @@ def check_side_jars(dist, version, license_text, problems):
     for method in methods:
         if ">%s<" % method not in page and ">%s(" % method not in page:
             problems.append("qav/Native.html does not document " + method)
-    if "NativeLoader" in javadoc.namelist() or "qav/NativeLoader.html" in javadoc.namelist():
-        problems.append("the Javadoc documents the package-private NativeLoader")
+    for hidden in (c for c in CLASSES if c != "Native"):
+        if "qav/%s.html" % hidden in javadoc.namelist():
+            problems.append("the Javadoc documents the package-private " + hidden)
 
 
 def check_pom(dist, version, problems):

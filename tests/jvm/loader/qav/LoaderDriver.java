@@ -1,34 +1,74 @@
 package qav;
 
 import java.io.IOException;
+import java.lang.ref.Reference;
+import java.lang.reflect.Method;
+import java.net.URL;
+import java.net.URLClassLoader;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.util.LinkedHashSet;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Set;
+import java.util.TreeSet;
 
 /**
  * One JVM start for the loader tests: optionally waits until a file appears
  * (so that two JVMs initialise qav.Native at the same moment), makes the
- * first call, and prints which library file the process mapped.
+ * first call, and prints which library files the process mapped.
+ *
+ * <p>Arguments: {@code [--wait FILE] [--loaders N JAR]}. With --loaders,
+ * the call is made through qav.Native of N class loaders of their own over
+ * the jar, all kept alive until the mapped files have been read.
  */
 public final class LoaderDriver {
-    public static void main(String[] args) throws IOException, InterruptedException {
-        if (args.length > 0) {
+    public static void main(String[] args) throws Exception {
+        Path go = null;
+        int loaders = 0;
+        URL jar = null;
+        for (int i = 0; i < args.length; i++) {
+            if (args[i].equals("--wait")) {
+                go = Paths.get(args[++i]);
+            } else if (args[i].equals("--loaders")) {
+                loaders = Integer.parseInt(args[++i]);
+                jar = Paths.get(args[++i]).toUri().toURL();
+            }
+        }
+        if (go != null) {
             System.out.println("ready");
             System.out.flush();
-            Path go = Paths.get(args[0]);
             for (int i = 0; i < 3000 && !Files.exists(go); i++) {
                 Thread.sleep(10);
             }
         }
+        List<ClassLoader> kept = new ArrayList<>();
         try {
-            System.out.println("cwd " + Native.getCurrentDir());
+            if (loaders == 0) {
+                System.out.println("cwd " + Native.getCurrentDir());
+            }
+            for (int i = 0; i < loaders; i++) {
+                ClassLoader loader = new URLClassLoader(new URL[] {jar}, null);
+                kept.add(loader);
+                Method getCurrentDir = Class.forName("qav.Native", true, loader).getMethod("getCurrentDir");
+                System.out.println("cwd " + getCurrentDir.invoke(null));
+            }
         } catch (UnsatisfiedLinkError e) {
             System.out.println("UnsatisfiedLinkError: " + e.getMessage());
             System.exit(3);
+        } catch (ExceptionInInitializerError e) {
+            System.out.println("UnsatisfiedLinkError: " + e.getCause().getMessage());
+            System.exit(3);
         }
-        Set<String> mapped = new LinkedHashSet<>();
+        for (String path : mapped()) {
+            System.out.println("loaded " + path);
+        }
+        Reference.reachabilityFence(kept);
+    }
+
+    /** The zozudu libraries this process has mapped, by path, from /proc/self/maps. */
+    static Set<String> mapped() throws IOException {
+        Set<String> mapped = new TreeSet<>();
         for (String line : Files.readAllLines(Paths.get("/proc/self/maps"))) {
             // A copy another JVM renamed over after this one mapped it shows as
             // deleted; what was mapped is still the whole copy that stood there.
@@ -38,8 +78,6 @@ public final class LoaderDriver {
                 mapped.add(entry.substring(slash));
             }
         }
-        for (String path : mapped) {
-            System.out.println("loaded " + path);
-        }
+        return mapped;
     }
 }

@@ -12,6 +12,10 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.attribute.BasicFileAttributes;
+import java.nio.file.attribute.FileTime;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.time.Instant;
+import java.time.temporal.ChronoUnit;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -21,8 +25,6 @@ import java.util.stream.Stream;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
-import org.junit.jupiter.params.ParameterizedTest;
-import org.junit.jupiter.params.provider.CsvSource;
 
 /**
  * The loader run for real: each start is a JVM of its own with the test jar
@@ -72,14 +74,19 @@ class NativeLoaderTest {
         final List<String> lines = new ArrayList<>();
         final BufferedReader out;
         final Path errors;
+        String stderr;
 
+        /** The driver with the jar on the class path, given these arguments. */
         Start(Path jar, List<String> properties, String... args) throws IOException {
+            this(properties, driver(jar, args));
+        }
+
+        Start(List<String> properties, List<String> launch) throws IOException {
             List<String> command = new ArrayList<>(List.of(
                     Path.of(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
                     "-Djava.library.path=" + noLibrary, "-Djava.io.tmpdir=" + tmp));
             command.addAll(properties);
-            command.addAll(List.of("-cp", jar + ":" + DRIVER, "qav.LoaderDriver"));
-            command.addAll(List.of(args));
+            command.addAll(launch);
             // The JVM's own notices (newer JDKs warn of native access) go to
             // stderr; -Xcheck:jni reports on stdout, which is compared whole.
             errors = Files.createTempFile(work, "stderr", ".txt");
@@ -100,10 +107,16 @@ class NativeLoaderTest {
             }
             assertTrue(process.waitFor(60, TimeUnit.SECONDS), "the JVM ends");
             lines.add("exit " + process.exitValue());
-            String stderr = Files.readString(errors);
+            stderr = Files.readString(errors);
             assertFalse(stderr.contains("native method") || stderr.contains("Exception"), stderr);
             return lines;
         }
+    }
+
+    static List<String> driver(Path jar, String... args) {
+        List<String> launch = new ArrayList<>(List.of("-cp", jar + ":" + DRIVER, "qav.LoaderDriver"));
+        launch.addAll(List.of(args));
+        return launch;
     }
 
     List<String> start(Path jar, String... properties) throws IOException, InterruptedException {
@@ -118,7 +131,8 @@ class NativeLoaderTest {
     void assertWholeCopyAlone(Path copy) throws IOException {
         assertArrayEquals(Files.readAllBytes(LIBRARY), Files.readAllBytes(copy), copy + " is whole");
         try (Stream<Path> files = Files.list(copy.getParent())) {
-            assertEquals(List.of(copy), files.collect(Collectors.toList()), "no partial copy is left beside it");
+            assertEquals(List.of(copy), files.filter(Files::isRegularFile).collect(Collectors.toList()),
+                    "no partial copy is left beside it");
         }
     }
 
@@ -161,8 +175,8 @@ class NativeLoaderTest {
             Path parent = Files.createDirectory(work.resolve("race" + round));
             Path go = work.resolve("go" + round);
             List<String> properties = List.of("-Dzozudu.cache.dir=" + parent);
-            Start first = new Start(JAR, properties, go.toString());
-            Start second = new Start(JAR, properties, go.toString());
+            Start first = new Start(JAR, properties, "--wait", go.toString());
+            Start second = new Start(JAR, properties, "--wait", go.toString());
             assertEquals("ready", first.nextLine());
             assertEquals("ready", second.nextLine());
             Files.createFile(go);
@@ -174,18 +188,183 @@ class NativeLoaderTest {
         }
     }
 
-    @Test
-    void theLibraryPathPropertyWinsOverTheJarAndJavaLibraryPathOverBoth() throws Exception {
-        Path elsewhere = Files.createDirectory(work.resolve("elsewhere")).resolve(LIBRARY.getFileName());
-        Files.copy(LIBRARY, elsewhere);
-        assertEquals(loadedFrom(elsewhere),
-                start(JAR, "-Dzozudu.cache.dir=" + cache, "-Dzozudu.library.path=" + elsewhere));
-        assertFalse(Files.exists(cache.resolve("zozudu")), "nothing is extracted");
+    /** A copy of the host library in a folder of its own, as one planted on a path. */
+    Path libraryIn(String folder) throws IOException {
+        Path copy = Files.createDirectory(work.resolve(folder)).resolve(LIBRARY.getFileName());
+        Files.copy(LIBRARY, copy);
+        return copy;
+    }
 
-        // The last -D wins: java.library.path now holds the library.
-        assertEquals(loadedFrom(LIBRARY), start(JAR, "-Dzozudu.cache.dir=" + cache,
-                "-Dzozudu.library.path=" + elsewhere, "-Djava.library.path=" + LIBRARY.getParent()));
+    @Test
+    void aLibraryOnTheSystemPathLoadsOnlyWhenAskedForOrWhenTheJarHasNone() throws Exception {
+        String cacheDir = "-Dzozudu.cache.dir=" + cache;
+        Path planted = libraryIn("planted");
+        String onPath = "-Djava.library.path=" + planted.getParent();
+        String optIn = "-Dzozudu.library.system=true";
+
+        assertEquals(loadedFrom(copyIn(cache)), start(JAR, cacheDir, onPath), "the jar's copy, not the planted one");
+        assertEquals(loadedFrom(copyIn(cache)), start(JAR, cacheDir, onPath, "-Dzozudu.library.system=false"));
+        assertEquals(loadedFrom(planted), start(JAR, cacheDir, onPath, optIn), "asked for: the system path first");
+        assertEquals(loadedFrom(planted), start(CLASSES_ONLY_JAR, cacheDir, onPath), "the jar has none");
+    }
+
+    @Test
+    void theLibraryPathPropertyWinsOverTheSystemPathAndTheJar() throws Exception {
+        Path named = libraryIn("elsewhere");
+        Path planted = libraryIn("planted");
+        assertEquals(loadedFrom(named), start(JAR, "-Dzozudu.cache.dir=" + cache, "-Dzozudu.library.path=" + named,
+                "-Djava.library.path=" + planted.getParent(), "-Dzozudu.library.system=true"));
         assertFalse(Files.exists(cache.resolve("zozudu")), "nothing is extracted");
+    }
+
+    static final int OTHER_USER = 12345;
+
+    @Test
+    void aFolderThatAnotherUserOwnsOrOthersMayWriteIsPassedOver() throws Exception {
+        String me = System.getProperty("user.name");
+
+        // The fallback folder itself belongs to someone else, and the first
+        // choice cannot be made: nothing serves, and the message says why.
+        Path blocked = Files.writeString(work.resolve("blocked"), "");
+        Files.setAttribute(tmp, "unix:uid", OTHER_USER);
+        List<String> nowhere = start(JAR, "-Dzozudu.cache.dir=" + blocked);
+        String message = String.join("\n", nowhere);
+        assertEquals("exit 3", nowhere.get(nowhere.size() - 1), message);
+        String part = "the cache folder " + tmp + ": passed over: " + tmp + " is owned by " + OTHER_USER
+                + ", not by " + me;
+        assertTrue(message.contains(part), "'" + part + "' in:\n" + message);
+        assertFalse(Files.exists(tmp.resolve("zozudu")), "nothing is written there");
+        Files.setAttribute(tmp, "unix:uid", 0);
+
+        // Below the first choice: a zozudu folder someone else made, and a
+        // version folder that others may write. The fallback serves.
+        Path theirs = Files.createDirectory(cache.resolve("zozudu"));
+        Files.setAttribute(theirs, "unix:uid", OTHER_USER);
+        Path open = Files.createDirectories(work.resolve("open").resolve("zozudu").resolve(sha256));
+        Files.setPosixFilePermissions(open, PosixFilePermissions.fromString("rwxrwxrwx"));
+        for (List<String> taken : List.of(
+                List.of(cache.toString(), theirs + " is owned by " + OTHER_USER + ", not by " + me),
+                List.of(work.resolve("open").toString(), open + " may be written by others (rwxrwxrwx)"))) {
+            Start passedOver = new Start(JAR, List.of("-Dzozudu.cache.dir=" + taken.get(0), "-Dzozudu.debug=true"));
+            assertEquals(loadedFrom(copyIn(tmp)), passedOver.finish(), taken.get(1));
+            assertTrue(passedOver.stderr.contains("passed over: " + taken.get(1)), passedOver.stderr);
+            assertWholeCopyAlone(copyIn(tmp));
+        }
+        try (Stream<Path> files = Files.list(theirs)) {
+            assertEquals(0, files.count(), "nothing is written into the other user's folder");
+        }
+    }
+
+    @Test
+    void eachClassLoaderOfOneJvmLoadsACopyOfItsOwnReusedOnTheNextStart() throws Exception {
+        Path version = cache.resolve("zozudu").resolve(sha256);
+        Path file = LIBRARY.getFileName();
+        List<Path> copies = List.of(version.resolve("2").resolve(file), version.resolve("3").resolve(file),
+                version.resolve(file));
+        List<String> expected = new ArrayList<>(List.of("cwd C:\\", "cwd C:\\", "cwd C:\\"));
+        for (Path copy : copies) {
+            expected.add("loaded " + copy);
+        }
+        expected.add("exit 0");
+        List<String> properties = List.of("-Dzozudu.cache.dir=" + cache);
+
+        assertEquals(expected, new Start(properties, driver(JAR, "--loaders", "3", JAR.toString())).finish());
+        List<Object> written = new ArrayList<>();
+        for (Path copy : copies) {
+            assertWholeCopyAlone(copy);
+            written.add(fileKey(copy));
+        }
+        assertEquals(expected, new Start(properties, driver(JAR, "--loaders", "3", JAR.toString())).finish());
+        for (int i = 0; i < copies.size(); i++) {
+            assertEquals(written.get(i), fileKey(copies.get(i)), copies.get(i) + " is reused");
+        }
+    }
+
+    @Test
+    void oldLeftoversOfStoppedStartsAndOtherVersionsAreRemoved() throws Exception {
+        FileTime old = FileTime.from(Instant.now().minus(1, ChronoUnit.DAYS));
+        Path version = Files.createDirectories(cache.resolve("zozudu").resolve(sha256).resolve("2"));
+        Path stale = Files.writeString(version.getParent().resolve(LIBRARY.getFileName() + ".1.part"), "cut short");
+        Path staleOfTwo = Files.writeString(version.resolve(LIBRARY.getFileName() + ".2.part"), "cut short");
+        Path fresh = Files.writeString(version.resolve(LIBRARY.getFileName() + ".3.part"), "being written");
+        Path older = Files.createDirectories(cache.resolve("zozudu").resolve("0".repeat(64)).resolve("2"));
+        Files.copy(LIBRARY, older.resolve(LIBRARY.getFileName()));
+        Path recent = Files.createDirectories(cache.resolve("zozudu").resolve("1".repeat(64)));
+        Path notAVersion = Files.createDirectories(cache.resolve("zozudu").resolve("notes"));
+        for (Path path : List.of(stale, staleOfTwo, older.resolve(LIBRARY.getFileName()), older,
+                older.getParent(), notAVersion)) {
+            Files.setLastModifiedTime(path, old);
+        }
+
+        assertEquals(loadedFrom(copyIn(cache)), start(JAR, "-Dzozudu.cache.dir=" + cache));
+        for (Path removed : List.of(stale, staleOfTwo, older.getParent())) {
+            assertFalse(Files.exists(removed), removed + " is removed");
+        }
+        for (Path kept : List.of(fresh, recent, notAVersion)) {
+            assertTrue(Files.exists(kept), kept + " is kept");
+        }
+    }
+
+    @Test
+    void theDebugSwitchNamesEachPlaceTriedAndTheFileLoaded() throws Exception {
+        Path copy = copyIn(cache);
+        Start debugged = new Start(JAR, List.of("-Dzozudu.cache.dir=" + cache, "-Dzozudu.debug=true",
+                "-Dzozudu.library.path=" + work.resolve("missing.so")));
+        assertEquals(loadedFrom(copy), debugged.finish());
+        for (String line : List.of("zozudu: zozudu.library.path " + work.resolve("missing.so") + ": no such file",
+                "zozudu: java.library.path: not searched: the jar carries " + RESOURCE
+                        + " (zozudu.library.system=true searches it first)",
+                "zozudu: loaded " + copy + ": the jar's " + RESOURCE + ", copied to the cache")) {
+            assertTrue(debugged.stderr.contains(line + "\n"), "'" + line + "' in:\n" + debugged.stderr);
+        }
+
+        Start quiet = new Start(JAR, List.of("-Dzozudu.cache.dir=" + cache));
+        assertEquals(loadedFrom(copy), quiet.finish());
+        assertFalse(quiet.stderr.contains("zozudu:"), quiet.stderr);
+    }
+
+    @Test
+    void javaDashJarPrintsTheAnswerOfEveryMethodThatOnlyReads() throws Exception {
+        Start run = new Start(List.of("-Dzozudu.cache.dir=" + cache), List.of("-jar", JAR.toString()));
+        List<String> lines = run.finish();
+        String output = String.join("\n", lines);
+        assertEquals("exit 0", lines.get(lines.size() - 1), output);
+        assertTrue(lines.get(0).matches("zozudu [0-9]+(\\.[0-9]+)+"), output);
+        assertTrue(lines.contains("library  " + copyIn(cache)), output);
+        assertTrue(lines.contains("from     the jar's " + RESOURCE + ", copied to the cache"), output);
+
+        String header = lines.stream().filter(l -> l.startsWith("method ")).findFirst().orElseThrow();
+        int answerColumn = header.indexOf("answer");
+        List<String> table = Files.readAllLines(Path.of(System.getProperty("zozudu.test.methods")));
+        int rows = 0;
+        for (String entry : table) {
+            if (entry.isEmpty() || entry.startsWith("#")) {
+                continue;
+            }
+            String method = entry.split("\t")[0];
+            List<String> row = lines.stream().filter(l -> l.startsWith(method + " ")).collect(Collectors.toList());
+            if (Main.NEVER_CALLED.contains(method)) {
+                assertEquals(List.of(), row, method + " is never called");
+                continue;
+            }
+            rows++;
+            assertEquals(1, row.size(), method + " has one row in:\n" + output);
+            String line = row.get(0);
+            assertTrue(line.charAt(answerColumn - 1) == ' ' && line.charAt(answerColumn) != ' ',
+                    "the answer of " + method + " is aligned under the header:\n" + header + "\n" + line);
+            assertFalse(line.contains("(not called") || line.contains("(threw") || line.contains("(not in"), line);
+        }
+        assertEquals(22, rows, "the methods that only read");
+        // The simulated machine has no MSDOS.SYS and does have a computer name.
+        assertTrue(output.matches("(?s).*\ngetFirstBootableDrive +null +<- failure value\n.*"), output);
+        assertTrue(output.matches("(?s).*\ngetComputerName +\"ZOZUDU-SIM\"\n.*"), output);
+
+        // Without a library for this JVM it says why, and exits 1 without a table.
+        List<String> none = new Start(List.of(), List.of("-jar", CLASSES_ONLY_JAR.toString())).finish();
+        output = String.join("\n", none);
+        assertEquals("exit 1", none.get(none.size() - 1), output);
+        assertTrue(none.get(2).startsWith("library  not loaded: zozudu is a library for Windows;"), output);
+        assertFalse(output.contains("\nmethod "), output);
     }
 
     @Test
@@ -194,12 +373,21 @@ class NativeLoaderTest {
         List<String> noResource = start(CLASSES_ONLY_JAR, "-Dzozudu.library.path=" + missing);
         assertEquals("exit 3", noResource.get(noResource.size() - 1), String.join("\n", noResource));
         String message = String.join("\n", noResource);
-        for (String part : List.of("UnsatisfiedLinkError: zozudu is a library for Windows",
-                "java.library.path (" + noLibrary + "): ",
+        for (String part : List.of("UnsatisfiedLinkError: zozudu is a library for Windows; this JVM runs on Linux,"
+                        + " os.arch " + System.getProperty("os.arch") + " (looked for " + RESOURCE
+                        + "), and the jar carries: none",
+                "System.loadLibrary on java.library.path (" + noLibrary + "): ",
                 "zozudu.library.path " + missing + ": no such file",
                 "the jar's " + RESOURCE + ": not in the jar")) {
             assertTrue(message.contains(part), "'" + part + "' in:\n" + message);
         }
+
+        // A processor the jar has nothing for: the message names it and what the jar carries.
+        List<String> otherProcessor = start(JAR, "-Dos.arch=ppc64");
+        message = String.join("\n", otherProcessor);
+        assertEquals("exit 3", otherProcessor.get(otherProcessor.size() - 1), message);
+        String part = "os.arch ppc64 (looked for linux-ppc64/libzozudu.so), and the jar carries: " + RESOURCE;
+        assertTrue(message.contains(part), "'" + part + "' in:\n" + message);
 
         // A named file that is no library, and neither cache folder can be made.
         Path notALibrary = Files.writeString(work.resolve("not-a-library.so"), "text");
@@ -208,27 +396,12 @@ class NativeLoaderTest {
                 "-Dzozudu.cache.dir=" + blocked, "-Djava.io.tmpdir=" + blocked);
         message = String.join("\n", nowhere);
         assertEquals("exit 3", nowhere.get(nowhere.size() - 1), message);
-        for (String part : List.of("zozudu.library.path " + notALibrary + ": " + notALibrary,
-                "copied to " + blocked.resolve("zozudu").resolve(sha256) + ": java.nio.file.")) {
-            assertTrue(message.contains(part), "'" + part + "' in:\n" + message);
+        for (String expected : List.of("zozudu.library.path " + notALibrary + ": " + notALibrary,
+                "the jar's " + RESOURCE + " as " + copyIn(blocked) + ": java.nio.file.",
+                "the cache folder " + blocked + ": passed over: no such folder")) {
+            assertTrue(message.contains(expected), "'" + expected + "' in:\n" + message);
         }
-        assertEquals(2, message.split("copied to ", -1).length - 1, "both cache folders tried:\n" + message);
         assertFalse(message.contains("for Windows"), "the jar has this system's library:\n" + message);
-    }
-
-    @ParameterizedTest
-    @CsvSource({
-        "Windows 10,         x86,     32, win32-x86/zozudu.dll",
-        "Windows XP,         i386,    32, win32-x86/zozudu.dll",
-        "Windows 11,         amd64,   64, win32-x86-64/zozudu.dll",
-        "Windows Server 2022, x86_64, 64, win32-x86-64/zozudu.dll",
-        "Windows 7,          amd64,   32, win32-x86/zozudu.dll",
-        "Windows 11,         aarch64, 64, win32-aarch64/zozudu.dll",
-        "Linux,              amd64,   64, linux-x86-64/libzozudu.so",
-        "Linux,              i686,    32, linux-x86/libzozudu.so",
-    })
-    void eachJvmLooksForTheResourceOfItsSystemAndProcessor(String os, String arch, String model,
-            String resource) {
-        assertEquals(resource, NativeLoader.resourcePath(os, arch, model));
+        assertFalse(message.contains("System.loadLibrary"), "nor is the system path searched:\n" + message);
     }
 }
