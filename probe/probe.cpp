@@ -97,6 +97,15 @@ void show_saved_shortcut(const std::string& path) {
               static_cast<unsigned>(size), size >= 4 && bytes[0] == 0x4C ? "yes" : "no", show);
 }
 
+// The machine this probe (and so the DLL it loads) is built for.
+#if defined(__aarch64__)
+constexpr const char* machine = "ARM64";
+#elif defined(__x86_64__)
+constexpr const char* machine = "x86-64";
+#else
+constexpr const char* machine = "x86";
+#endif
+
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string describe(fakejni::Env& java, const testhost::Result& r) {
@@ -129,8 +138,7 @@ int main(int argc, char** argv) {
   }
   int exported = 0;
   for (const auto& m : testhost::methods()) exported += module.entry(m) != nullptr;
-  std::printf("zozudu probe: %s, %d-bit, %d of %d methods exported\n\n", dll.c_str(),
-              static_cast<int>(8 * sizeof(void*)), exported,
+  std::printf("zozudu probe: %s, %s, %d of %d methods exported\n\n", dll.c_str(), machine, exported,
               static_cast<int>(testhost::methods().size()));
   std::printf("%-22s %-16s %s\n", "method", "answer", "arguments");
   std::printf("%-22s %-16s %s\n", "------", "------", "---------");

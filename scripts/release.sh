@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# release.sh: installs what is missing, builds both DLLs and puts the release
-# in dist/: the jar carrying both DLLs, its sources and Javadoc jars, the pom,
-# the bare stripped DLLs, LICENSE and SHA256SUMS of every file.
+# release.sh: installs what is missing, builds the three DLLs (x86, x86-64,
+# ARM64) and puts the release in dist/: the jar carrying them, its sources and
+# Javadoc jars, the pom, the bare stripped DLLs, LICENSE and SHA256SUMS of
+# every file.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 . "$root/scripts/jdk.sh"
 "$root/scripts/install-deps.sh"
-# Only the DLLs: the Windows test programs are not released.
-for preset in win32 win64; do
+# Only the DLLs: the Windows test programs are not released. win-arm64 after
+# win64, whose imports bound its own.
+for preset in win32 win64 win-arm64; do
   echo "== build $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target zozudu -j2
@@ -19,15 +21,17 @@ dist="$root/dist"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -rf "$dist"
-mkdir -p "$dist/win32-x86" "$dist/win32-x86-64"
+mkdir -p "$dist/win32-x86" "$dist/win32-x86-64" "$dist/win32-aarch64"
 
 echo "== release $version"
 i686-w64-mingw32-strip -o "$dist/win32-x86/zozudu.dll" build/win32/zozudu.dll
 x86_64-w64-mingw32-strip -o "$dist/win32-x86-64/zozudu.dll" build/win64/zozudu.dll
+cp build/win-arm64/zozudu.dll "$dist/win32-aarch64/zozudu.dll" # stripped at link
 cp LICENSE "$dist/LICENSE"
 
 "$root/scripts/make-jar.sh" "$dist/zozudu-$version.jar" \
-  "win32-x86=$dist/win32-x86/zozudu.dll" "win32-x86-64=$dist/win32-x86-64/zozudu.dll"
+  "win32-x86=$dist/win32-x86/zozudu.dll" "win32-x86-64=$dist/win32-x86-64/zozudu.dll" \
+  "win32-aarch64=$dist/win32-aarch64/zozudu.dll"
 
 mkdir -p "$work/sources/qav" "$work/sources/META-INF"
 cp java/qav/*.java "$work/sources/qav/"
@@ -52,7 +56,7 @@ cat > "$dist/pom.xml" <<POM
   <version>$version</version>
   <packaging>jar</packaging>
   <name>zozudu</name>
-  <description>qav.Native: Windows services the Java platform lacks, with the 32- and 64-bit DLLs inside</description>
+  <description>qav.Native: Windows services the Java platform lacks, with the x86, x86-64 and ARM64 DLLs inside</description>
   <licenses>
     <license>
       <name>MIT License</name>

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "platform/runtime_block.h"
-#include "platform/unique_handle.h"
+#include "platform/handles.h"
 #include "platform/win.h"
 #include "sysinfo/cpu_clock.h"
 
@@ -16,7 +16,7 @@ constexpr NTSTATUS status_success = 0;
 
 // The registry's "~MHz" DWORD; 0 when the key or a DWORD value is missing.
 DWORD registry_megahertz() {
-  platform::UniqueHandle<HKEY, &win::RegCloseKey> key;
+  platform::UniqueKey key;
   if (win::RegOpenKeyExA(HKEY_LOCAL_MACHINE, processor_key, 0, KEY_QUERY_VALUE, key.put()) !=
       ERROR_SUCCESS) {
     return 0;
