@@ -2,7 +2,9 @@
 # tests' helper), never the shipped DLL: they need a C++ library, which Debian
 # ships for no ARM64 Windows target, so they are built with the pinned Zig of
 # scripts/arm64-test-compiler.sh (its libc++ and mingw-w64 runtime). The DLL
-# they test is the win-arm64 preset's.
+# they test is the win-arm64 preset's. The preset builds them unoptimised:
+# Zig then builds its own libraries for them in a minute rather than several
+# on a fresh machine, and the tests' time goes to Wine under qemu anyway.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ARM64)
 execute_process(COMMAND "${CMAKE_CURRENT_LIST_DIR}/../scripts/arm64-test-compiler.sh"

@@ -47,9 +47,21 @@ done
 arm64_started=$SECONDS
 tier "export table and imports, ARM64 DLL" /usr/bin/python3 tests/pe/check_exports.py \
   build/win-arm64/zozudu.dll bridge/methods.tsv arm64 build/win64/zozudu.dll platform/operations.h
-tier "arm64 Wine set-up" env ZOZUDU_WINEPREFIX="$root/build/wineprefix-arm64-tests" \
-  scripts/setup-wine-arm64.sh
+# The set-up mostly downloads and the test programs' build mostly computes:
+# they run side by side.
+arm64_setup_log=$(mktemp)
+ZOZUDU_WINEPREFIX="$root/build/wineprefix-arm64-tests" scripts/setup-wine-arm64.sh \
+  >"$arm64_setup_log" 2>&1 &
+arm64_setup=$!
+arm64_setup_done() {
+  local status=0
+  wait "$arm64_setup" || status=$?
+  cat "$arm64_setup_log"
+  rm -f "$arm64_setup_log"
+  return $status
+}
 tier "ARM64 test programs" scripts/build.sh win-arm64-tests
+tier "arm64 Wine set-up" arm64_setup_done
 tier "Wine tests, ARM64 DLL" tests/wine/run.sh arm64
 tier "shortcut files, ARM64 DLL (lnkinfo)" \
   /usr/bin/python3 tests/wine/check_links.py build/win-arm64-tests/shortcut-links

@@ -1,7 +1,7 @@
 // The processor's rated clock as Windows publishes it: the "~MHz" value of
 // processor 0's registry key, else the power manager's MaxMhz. Built into the
 // ARM64 DLL and, for its tests, the host library.
-#include <climits>
+#include <limits>
 
 #include "platform/runtime_block.h"
 #include "platform/handles.h"
@@ -38,7 +38,9 @@ DWORD power_manager_megahertz() {
   SYSTEM_INFO system{};
   win::GetSystemInfo(&system);
   const DWORD processors = system.dwNumberOfProcessors;
-  if (processors == 0 || processors > ULONG_MAX / sizeof(win::ProcessorPowerInformation)) return 0;
+  if (processors == 0 ||
+      processors > std::numeric_limits<ULONG>::max() / sizeof(win::ProcessorPowerInformation))
+    return 0;
   const ULONG bytes = static_cast<ULONG>(processors * sizeof(win::ProcessorPowerInformation));
   auto records = platform::allocate<win::ProcessorPowerInformation>(bytes);
   if (!records) return 0;

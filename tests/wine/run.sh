@@ -17,6 +17,6 @@ timeout 900 "$root/tests/wine/run-wine-tests.sh" "$bits" --gtest_brief=1 >"$log"
 status=$?
 cat "$log"
 if [ $status -ne 0 ] || ! grep -Eq '^\[  PASSED  \] [0-9]+ tests?\.' "$log" || grep -q 'FAILED' "$log"; then
-  echo "run.sh: the $bits-bit Wine tests did not all pass (exit code $status)" >&2
+  echo "run.sh: the Wine tests ($bits) did not all pass (exit code $status)" >&2
   exit 1
 fi
