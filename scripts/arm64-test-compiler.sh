@@ -34,7 +34,9 @@ fetch() {
     return 1
   }
   tarball=$(ls "$work"/*.tgz)
-  actual=sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)
+  # npm's integrity form: sha512- and the digest in base64.
+  actual=sha512-$(sha512sum "$tarball" | cut -d' ' -f1 | /usr/bin/python3 -c \
+    'import base64, sys; print(base64.b64encode(bytes.fromhex(sys.stdin.read().strip())).decode())')
   if [ "$actual" != "$integrity" ]; then
     rm -rf "$work"
     echo "arm64-test-compiler: $package@$version is not the pinned tarball ($actual)" >&2

@@ -63,17 +63,22 @@ else
     files=()
     export WINE_PREFIX_PROVISIONAL=1 # only a prefix fit for both kinds counts as done
   else
-    [ -x $wine32 ] || { [ "$arch" = 32 ] && die "$wine32 missing (apt-get install wine32:i386)"; }
+    if [ "$arch" = 32 ] && [ ! -x $wine32 ]; then
+      die "$wine32 missing (apt-get install wine32:i386)"
+    fi
     qemu_version_check qemu-i386 7.2 "$qemu_fixes_source"
     preload=$(qemu_fixes_preload) || die "no qemu fixes library"
     export LD_PRELOAD="$preload${LD_PRELOAD:+ $LD_PRELOAD}"
   fi
-  [ "$arch" = 32 ] && wine=$wine32
+  if [ "$arch" = 32 ]; then wine=$wine32; fi
 fi
 
 case $prefix in /*) ;; *) prefix=$PWD/$prefix ;; esac
 wine_env "$prefix"
-[ "$1" = wineserver ] && shift && exec "$wineserver" "$@"
+if [ "$1" = wineserver ]; then
+  shift
+  exec "$wineserver" "$@"
+fi
 wine_prefix_ensure "$boot" "$wineserver" "${files[@]}" || die "no Wine prefix in $prefix"
 if [ "$arch" = arm64 ]; then
   # Under QEMU_LD_PREFIX Wine's Z: drive is the arm64 root, not the host's
