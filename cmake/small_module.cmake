@@ -26,15 +26,10 @@ function(zozudu_make_small_module module objects)
   endif()
   # ARM64 (lld): no C runtime to link, so the entry point is our own
   # (platform/arm64_runtime) and the import libraries are those made from the
-  # other DLLs' imports. The PE time stamp is SOURCE_DATE_EPOCH's when that is
-  # set, so the same sources give the same bytes.
-  set(stamp "")
-  if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    list(APPEND stamp "-Wl,-Xlink=-timestamp:$ENV{SOURCE_DATE_EPOCH}")
-  endif()
+  # other DLLs' imports (cmake/reproducible.cmake gives it its time stamp).
   list(TRANSFORM ZOZUDU_ARM64_IMPORTS PREPEND -l OUTPUT_VARIABLE imports)
   target_link_options(${module} PRIVATE ${compile} -nostdlib -Wl,-e,DllMainCRTStartup
-    -Wl,--gc-sections -s ${stamp} "-L${ZOZUDU_ARM64_IMPORT_DIR}")
+    -Wl,--gc-sections -s "-L${ZOZUDU_ARM64_IMPORT_DIR}")
   target_link_libraries(${module} PRIVATE ${imports})
   add_dependencies(${module} zozudu_arm64_imports)
 endfunction()

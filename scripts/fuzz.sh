@@ -12,8 +12,7 @@ cd "$root"
 [ $# -eq 1 ] || { echo "usage: $0 SECONDS | --coverage | --merge" >&2; exit 2; }
 
 build() {
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" --target module_fuzz -j"$(nproc)" >/dev/null
+  "$root/scripts/build.sh" --quiet --target module_fuzz "$1"
 }
 
 committed=tests/fuzz/corpus

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # make-jar.sh OUT.jar [FOLDER=LIBRARY...]: the class jar, as released.
 # qav.Native built for Java 8, the manifest, META-INF/LICENSE, the method
-# table, and each
-# native library as the resource FOLDER/<its file name>. The release gives it
-# the two DLLs; the JVM tests give it the host library.
+# table, and each native library as the resource FOLDER/<its file name>. The
+# release gives it the DLLs; the JVM tests give it the host library. The same
+# bytes from any folder at any time (jar-tree.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/jdk.sh"
@@ -25,11 +25,12 @@ for resource in "$@"; do
   mkdir -p "$work/classes/$folder"
   cp "$library" "$work/classes/$folder/"
 done
-cat > "$work/manifest.txt" <<MANIFEST
+# Our own manifest, so that nothing in it names the JDK that built the jar.
+cat > "$work/classes/META-INF/MANIFEST.MF" <<MANIFEST
+Manifest-Version: 1.0
 Implementation-Title: zozudu
 Implementation-Version: $version
 Automatic-Module-Name: qav
 Main-Class: qav.Main
 MANIFEST
-rm -f "$out"
-"$(jdk_tool jar)" --create --file "$out" --manifest "$work/manifest.txt" -C "$work/classes" .
+"$root/scripts/jar-tree.sh" "$out" "$work/classes"

@@ -1,71 +1,57 @@
 #!/usr/bin/env bash
-# release.sh: installs what is missing, builds the three DLLs (x86, x86-64,
-# ARM64) and puts the release in dist/: the jar carrying them, its sources and
-# Javadoc jars, the pom, the bare stripped DLLs, LICENSE and SHA256SUMS of
-# every file.
+# release.sh [--jobs N]: installs what is missing, builds the DLLs (N parallel
+# jobs, default one per core) and puts the release in dist/: the jar carrying
+# the DLLs, its sources and Javadoc jars, the pom, the upload bundle for a
+# public Maven repository, the bare DLLs, LICENSE and SHA256SUMS of every file.
+# One commit gives the same bytes from any folder at any time: every stamp is
+# source-date-epoch.sh's time (tests/release/check_reproducible.sh shows it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. "$root/scripts/jdk.sh"
+jobs=$(nproc)
+if [ $# -gt 0 ]; then
+  [ $# -eq 2 ] && [ "$1" = --jobs ] || { echo "usage: $0 [--jobs N]" >&2; exit 2; }
+  jobs=$2
+fi
+
+# The DLLs of the release, one a line: the jar's resource folder for that JVM
+# (the one NativeLoader looks in) = the preset that builds it.
+# win-arm64 after win64, whose imports bound its own.
+dlls=(
+  win32-x86=win32
+  win32-x86-64=win64
+  win32-aarch64=win-arm64
+)
+
 "$root/scripts/install-deps.sh"
-# Only the DLLs: the Windows test programs are not released. win-arm64 after
-# win64, whose imports bound its own.
-for preset in win32 win64 win-arm64; do
-  echo "== build $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target zozudu -j2
-done
+# Only the DLLs: the Windows test programs are not released. They are stripped
+# at link (cmake/small_module.cmake), so they ship as the linker wrote them.
+"$root/scripts/build.sh" --jobs "$jobs" --target zozudu "${dlls[@]#*=}"
 
 version=$("$root/scripts/version.sh")
-dist="$root/dist"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-rm -rf "$dist"
-mkdir -p "$dist/win32-x86" "$dist/win32-x86-64" "$dist/win32-aarch64"
-
+dist=$root/dist
+base=$dist/zozudu-$version
 echo "== release $version"
-i686-w64-mingw32-strip -o "$dist/win32-x86/zozudu.dll" build/win32/zozudu.dll
-x86_64-w64-mingw32-strip -o "$dist/win32-x86-64/zozudu.dll" build/win64/zozudu.dll
-cp build/win-arm64/zozudu.dll "$dist/win32-aarch64/zozudu.dll" # stripped at link
+rm -rf "$dist"
+mkdir -p "$dist"
+resources=()
+for dll in "${dlls[@]}"; do
+  folder=${dll%%=*}
+  mkdir -p "$dist/$folder"
+  cp "build/${dll#*=}/zozudu.dll" "$dist/$folder/zozudu.dll"
+  resources+=("$folder=$dist/$folder/zozudu.dll")
+done
 cp LICENSE "$dist/LICENSE"
 
-"$root/scripts/make-jar.sh" "$dist/zozudu-$version.jar" \
-  "win32-x86=$dist/win32-x86/zozudu.dll" "win32-x86-64=$dist/win32-x86-64/zozudu.dll" \
-  "win32-aarch64=$dist/win32-aarch64/zozudu.dll"
+"$root/scripts/make-jar.sh" "$base.jar" "${resources[@]}"
+"$root/scripts/make-sources-jar.sh" "$base-sources.jar"
+"$root/scripts/make-javadoc-jar.sh" "$base-javadoc.jar"
+# The pom as a public Maven repository asks for it; its url and scm are a
+# placeholder until the project's public home is fixed (README: Publishing).
+sed "s/@VERSION@/$version/g" scripts/pom.xml.in >"$dist/pom.xml"
+"$root/scripts/make-bundle.sh" "$base-bundle.zip" "$base.jar" "$base-sources.jar" "$base-javadoc.jar" \
+  "$dist/pom.xml"
 
-mkdir -p "$work/sources/qav" "$work/sources/META-INF"
-cp java/qav/*.java "$work/sources/qav/"
-cp LICENSE "$work/sources/META-INF/LICENSE"
-"$(jdk_tool jar)" --create --file "$dist/zozudu-$version-sources.jar" -C "$work/sources" .
-
-mkdir -p "$work/javadoc/META-INF"
-"$(jdk_tool javadoc)" --release 8 -Xdoclint:all -Werror -quiet -notimestamp \
-  -doctitle "zozudu $version" -windowtitle "zozudu $version" \
-  -d "$work/javadoc" java/qav/*.java
-cp LICENSE "$work/javadoc/META-INF/LICENSE"
-"$(jdk_tool jar)" --create --file "$dist/zozudu-$version-javadoc.jar" -C "$work/javadoc" .
-
-cat > "$dist/pom.xml" <<POM
-<?xml version="1.0" encoding="UTF-8"?>
-<project xmlns="http://maven.apache.org/POM/4.0.0"
-         xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
-         xsi:schemaLocation="http://maven.apache.org/POM/4.0.0 http://maven.apache.org/xsd/maven-4.0.0.xsd">
-  <modelVersion>4.0.0</modelVersion>
-  <groupId>qav</groupId>
-  <artifactId>zozudu</artifactId>
-  <version>$version</version>
-  <packaging>jar</packaging>
-  <name>zozudu</name>
-  <description>qav.Native: Windows services the Java platform lacks, with the x86, x86-64 and ARM64 DLLs inside</description>
-  <licenses>
-    <license>
-      <name>MIT License</name>
-      <distribution>repo</distribution>
-    </license>
-  </licenses>
-</project>
-POM
-
-(cd "$dist" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum > SHA256SUMS)
+(cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
 echo "release.sh: dist/ holds"
-(cd "$dist" && find . -type f | sed 's|^\./|  |' | LC_ALL=C sort)
+(cd "$dist" && find . -type f -printf '  %P\n' | LC_ALL=C sort)

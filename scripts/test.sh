@@ -3,12 +3,13 @@
 # unit tests on the host (also under ASan+UBSan), the real JVM, the DLLs'
 # export tables, the Windows test host under Wine for the three DLLs (the
 # ARM64 one under Debian's arm64 Wine through qemu), a bounded fuzzing run,
-# the source format, and the release in dist/.
-set -uo pipefail
+# the source format, the release in dist/, and the release built twice
+# elsewhere to the same bytes. A tier that fails does not stop the others.
+set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/install-deps.sh" || exit 1
-"$root/scripts/build.sh" || exit 1
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
 
 passed=0
 failed=0
@@ -65,7 +66,7 @@ tier "arm64 Wine set-up" arm64_setup_done
 tier "Wine tests, ARM64 DLL" tests/wine/run.sh arm64
 tier "shortcut files, ARM64 DLL (lnkinfo)" \
   /usr/bin/python3 tests/wine/check_links.py build/win-arm64-tests/shortcut-links
-ZOZUDU_WINEPREFIX="$root/build/wineprefix-arm64-tests" scripts/wine.sh arm64 wineserver -k 2>/dev/null
+ZOZUDU_WINEPREFIX="$root/build/wineprefix-arm64-tests" scripts/wine.sh arm64 wineserver -k 2>/dev/null || true
 echo "-- the ARM64 tiers took $((SECONDS - arm64_started)) s"
 
 # A bounded fuzzing run over the committed corpus; longer campaigns: scripts/fuzz.sh SECONDS.
@@ -74,7 +75,10 @@ tier "source format (clang-format)" scripts/check-format.sh
 
 # The release from the DLLs just built, and its independent check.
 tier "release into dist/ (release.sh)" scripts/release.sh
-tier "release check (jars, pom, SHA256SUMS, Maven install)" /usr/bin/python3 tests/release/check_release.py dist
+tier "release check (jars, pom, bundle, stamps, SHA256SUMS, Maven install)" \
+  /usr/bin/python3 tests/release/check_release.py dist
+# Two more releases of HEAD, each in a fresh clone: the same SHA256SUMS.
+tier "release reproducible to the byte (two builds of HEAD)" tests/release/check_reproducible.sh
 
 echo
 echo "tiers: $passed passed, $failed failed"

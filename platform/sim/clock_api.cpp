@@ -1,20 +1,20 @@
 // The performance counter and the time-stamp counter, each advancing by its
 // staged step on every read.
-#include "platform/sim/machine.h"
+#include "platform/sim/operation.h"
 #include "platform/win.h"
 
 namespace win {
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::QueryPerformanceFrequency)) return FALSE;
+  sim::Operation call(sim::Op::QueryPerformanceFrequency);
+  if (call.failed()) return FALSE;
   frequency->QuadPart = sim::machine().clock.frequency;
   return TRUE;
 }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::count_call(sim::Op::QueryPerformanceCounter)) return FALSE;
+  sim::Operation call(sim::Op::QueryPerformanceCounter, sim::counted);
+  if (call.failed()) return FALSE;
   auto& clock = sim::machine().clock;
   ++clock.counter_reads;
   clock.last_counter_read = clock.counter;
@@ -27,11 +27,8 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
 }
 
 std::uint64_t read_time_stamp_counter() {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long bogus = 0;
-  if (sim::log_call(sim::Op::read_time_stamp_counter, "", &bogus)) {
-    return static_cast<std::uint64_t>(bogus);
-  }
+  sim::Operation call(sim::Op::read_time_stamp_counter);
+  if (call.failed()) return static_cast<std::uint64_t>(call.staged());
   auto& clock = sim::machine().clock;
   clock.counter_at_stamp.push_back(clock.last_counter_read);
   std::uint64_t stamp = clock.time_stamp;

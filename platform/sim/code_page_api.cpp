@@ -2,20 +2,18 @@
 #include <cstring>
 
 #include "platform/sim/code_page.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/operation.h"
 #include "platform/win.h"
 
 namespace win {
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWSTR wide,
                         int units) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::MultiByteToWideChar,
-                    std::to_string(codePage) + " " + std::to_string(flags) + " \"" +
-                        std::string(text) + "\" " + std::to_string(bytes) + " " +
-                        std::to_string(units))) {
-    return 0;
-  }
+  sim::Operation call(sim::Op::MultiByteToWideChar,
+                      std::to_string(codePage) + " " + std::to_string(flags) + " " +
+                          sim::quoted(text) + " " + std::to_string(bytes) + " " +
+                          std::to_string(units));
+  if (call.failed()) return 0;
   if (codePage != CP_ACP && codePage != 1252) return 0;
   std::size_t length = bytes < 0 ? std::strlen(text) + 1 : static_cast<std::size_t>(bytes);
   if (units == 0) return static_cast<int>(length);

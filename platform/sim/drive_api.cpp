@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/operation.h"
 #include "platform/win.h"
 
 namespace {
@@ -62,19 +62,17 @@ Drive& add_drive(Machine& m, char letter, UINT type, bool has_medium) {
 namespace win {
 
 DWORD GetLogicalDrives() {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::GetLogicalDrives)) return 0;
+  sim::Operation call(sim::Op::GetLogicalDrives);
+  if (call.failed()) return 0;
   DWORD mask = 0;
   for (const auto& entry : machine().drives) mask |= 1u << (entry.first - 'A');
   return mask;
 }
 
 DWORD GetLogicalDriveStringsA(DWORD length, LPSTR buffer) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::GetLogicalDriveStringsA,
-                    std::to_string(length) + (buffer ? " buffer" : " null"))) {
-    return 0;
-  }
+  sim::Operation call(sim::Op::GetLogicalDriveStringsA,
+                      std::to_string(length) + (buffer ? " buffer" : " null"));
+  if (call.failed()) return 0;
   std::string list = drive_list();
   if (!buffer || list.size() > length) return static_cast<DWORD>(list.size());
   std::memcpy(buffer, list.data(), list.size());
@@ -82,10 +80,9 @@ DWORD GetLogicalDriveStringsA(DWORD length, LPSTR buffer) {
 }
 
 UINT GetDriveTypeA(LPCSTR root) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long answer = DRIVE_UNKNOWN;
-  if (sim::log_call(sim::Op::GetDriveTypeA, quoted(root), &answer)) {
-    return answer == DRIVE_NO_ROOT_DIR ? DRIVE_NO_ROOT_DIR : DRIVE_UNKNOWN;
+  sim::Operation call(sim::Op::GetDriveTypeA, quoted(root));
+  if (call.failed()) {
+    return call.staged() == DRIVE_NO_ROOT_DIR ? DRIVE_NO_ROOT_DIR : DRIVE_UNKNOWN;
   }
   const sim::Drive* drive = drive_of_root(root);
   return drive ? drive->type : DRIVE_NO_ROOT_DIR;
@@ -93,8 +90,8 @@ UINT GetDriveTypeA(LPCSTR root) {
 
 BOOL GetDiskFreeSpaceExA(LPCSTR directory, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER totalBytes,
                          PULARGE_INTEGER totalFreeBytes) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::GetDiskFreeSpaceExA, quoted(directory))) return FALSE;
+  sim::Operation call(sim::Op::GetDiskFreeSpaceExA, quoted(directory));
+  if (call.failed()) return FALSE;
   const sim::Drive* drive = ready_drive_of(directory);
   if (!drive || !machine().files.is_directory(directory)) return FALSE;
   if (freeToCaller) freeToCaller->QuadPart = drive->free_to_caller;
@@ -104,11 +101,9 @@ BOOL GetDiskFreeSpaceExA(LPCSTR directory, PULARGE_INTEGER freeToCaller, PULARGE
 }
 
 HANDLE FindFirstFileA(LPCSTR name, LPWIN32_FIND_DATAA findData) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::FindFirstFileA,
-                    quoted(name) + " in " + machine().files.current_directory())) {
-    return INVALID_HANDLE_VALUE;
-  }
+  sim::Operation call(sim::Op::FindFirstFileA,
+                      quoted(name) + " in " + machine().files.current_directory());
+  if (call.failed()) return INVALID_HANDLE_VALUE;
   if (!ready_drive_of(name)) return INVALID_HANDLE_VALUE;
   const sim::FileEntry* entry = machine().files.find(name);
   if (!entry) return INVALID_HANDLE_VALUE;
@@ -121,12 +116,11 @@ HANDLE FindFirstFileA(LPCSTR name, LPWIN32_FIND_DATAA findData) {
 }
 
 BOOL FindClose(HANDLE find) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  bool injected = sim::log_call(sim::Op::FindClose);
+  sim::Operation call(sim::Op::FindClose);
   if (find == INVALID_HANDLE_VALUE || machine().find_handles_open == 0) return FALSE;
   // A failed close still ends the handle's life: the caller may not close it again.
   --machine().find_handles_open;
-  return injected ? FALSE : TRUE;
+  return call.failed() ? FALSE : TRUE;
 }
 
 }  // namespace win

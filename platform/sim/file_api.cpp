@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "platform/crt.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/operation.h"
 #include "platform/win.h"
 
 namespace {
@@ -20,29 +20,27 @@ DWORD copy_out(const std::string& text, LPSTR buffer, DWORD size) {
 namespace win {
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::GetSystemDirectoryA, std::to_string(size))) return 0;
+  sim::Operation call(sim::Op::GetSystemDirectoryA, std::to_string(size));
+  if (call.failed()) return 0;
   return copy_out(sim::machine().system_directory, buffer, size);
 }
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::GetWindowsDirectoryA, std::to_string(size))) return 0;
+  sim::Operation call(sim::Op::GetWindowsDirectoryA, std::to_string(size));
+  if (call.failed()) return 0;
   return copy_out(sim::machine().windows_directory, buffer, size);
 }
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::GetCurrentDirectoryA, std::to_string(size))) return 0;
+  sim::Operation call(sim::Op::GetCurrentDirectoryA, std::to_string(size));
+  if (call.failed()) return 0;
   return copy_out(sim::machine().files.current_directory(), buffer, size);
 }
 
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::GetShortPathNameA,
-                    sim::quoted(longPath) + " " + std::to_string(size))) {
-    return 0;
-  }
+  sim::Operation call(sim::Op::GetShortPathNameA,
+                      sim::quoted(longPath) + " " + std::to_string(size));
+  if (call.failed()) return 0;
   auto result = sim::machine().files.short_path(longPath);
   if (!result) return 0;
   return copy_out(*result, shortPath, size);
@@ -53,8 +51,8 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
 namespace crt {
 
 int _chdir(const char* path) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::_chdir, sim::quoted(path))) return -1;
+  sim::Operation call(sim::Op::_chdir, sim::quoted(path));
+  if (call.failed()) return -1;
   return sim::machine().files.set_current_directory(path) ? 0 : -1;
 }
 

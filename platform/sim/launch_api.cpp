@@ -1,5 +1,5 @@
 // The shell's "open" and the machine's restart, with staged answers.
-#include "platform/sim/machine.h"
+#include "platform/sim/operation.h"
 #include "platform/win.h"
 
 namespace {
@@ -12,16 +12,14 @@ namespace win {
 
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT show) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long status = 0;
-  bool injected = sim::log_call(sim::Op::ShellExecuteA,
-                                std::string(owner ? "owner" : "null") + " " + quoted(verb) + " " +
-                                    quoted(file) + " " + quoted(parameters) + " " +
-                                    quoted(directory) + " " + std::to_string(show),
-                                &status);
+  sim::Operation call(sim::Op::ShellExecuteA, std::string(owner ? "owner" : "null") + " " +
+                                                  quoted(verb) + " " + quoted(file) + " " +
+                                                  quoted(parameters) + " " + quoted(directory) +
+                                                  " " + std::to_string(show));
   auto& m = sim::machine();
   std::intptr_t answer;
-  if (injected) {
+  if (call.failed()) {
+    long status = call.staged();
     answer = status >= 0 && status <= 32 ? status : 0;  // a code above 32 would be no failure
   } else if (m.launches.answer) {
     answer = *m.launches.answer;
@@ -35,11 +33,9 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
 }
 
 BOOL ExitWindowsEx(UINT flags, DWORD reason) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  bool injected =
-      sim::log_call(sim::Op::ExitWindowsEx, std::to_string(flags) + " " + std::to_string(reason));
+  sim::Operation call(sim::Op::ExitWindowsEx, std::to_string(flags) + " " + std::to_string(reason));
   ++sim::machine().restarts.requests;
-  if (injected) return FALSE;
+  if (call.failed()) return FALSE;
   return sim::machine().restarts.answer;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/sim/machine.h"
 
-#include <cstdlib>
+#include "platform/sim/heap.h"
 
 namespace sim {
 
@@ -26,7 +26,7 @@ std::recursive_mutex& machine_lock() {
 void reset() {
   std::lock_guard<std::recursive_mutex> hold(machine_lock());
   Machine& m = storage();
-  for (void* block : m.kept_blocks) std::free(block);
+  release_kept_blocks(m);
   m = Machine{};
   stage_default(m);
 }
@@ -111,24 +111,6 @@ Holdings holdings() {
   return now;
 }
 
-void* hand_out_block(void* block) {
-  std::lock_guard<std::recursive_mutex> hold(machine_lock());
-  if (block) storage().runtime_blocks.insert(block);
-  return block;
-}
-
-void take_back_block(void* block, bool kept) {
-  std::lock_guard<std::recursive_mutex> hold(machine_lock());
-  if (!block) return;
-  Machine& m = storage();
-  m.runtime_blocks.erase(block);
-  if (kept) {
-    m.kept_blocks.push_back(block);
-  } else {
-    std::free(block);
-  }
-}
-
 bool log_call(Op operation, const std::string& arguments, long* status) {
   std::lock_guard<std::recursive_mutex> hold(machine_lock());
   Machine& m = storage();
@@ -146,6 +128,16 @@ bool count_call(Op operation, long* status) {
 }
 
 std::string quoted(const char* text) { return text ? "\"" + std::string(text) + "\"" : "null"; }
+
+std::string hex(std::uint64_t value, int width) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  do {
+    text.insert(text.begin(), digits[value & 15]);
+    value >>= 4;
+  } while (value != 0 || static_cast<int>(text.size()) < width);
+  return text;
+}
 
 int count_calls(const std::string& prefix) {
   std::lock_guard<std::recursive_mutex> hold(machine_lock());

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -139,9 +138,10 @@ struct Machine {
   Processors processors;
   std::map<char, Drive> drives;
   int find_handles_open = 0;
-  // Blocks from the runtime's malloc and strdup not yet given to its free;
-  // and blocks whose free was made to fail, kept until reset().
-  std::set<void*> runtime_blocks;
+  // Blocks from the runtime's malloc and strdup not yet given to its free,
+  // by the address the caller got, with the size it asked for; and blocks
+  // whose free was made to fail, kept until reset() (platform/sim/heap.h).
+  std::map<void*, std::size_t> runtime_blocks;
   std::vector<void*> kept_blocks;
   // The process's error mode, as SetErrorMode reads and replaces it.
   UINT error_mode = 0;
@@ -186,12 +186,8 @@ void stage_default(Machine& m);
 void fail(Op operation, FailMode mode = FailMode::always, long status = 0, int after = 0);
 void clear_faults();
 
-// The runtime heap's ledger: a block handed out, a block given back (kept
-// allocated when its free was made to fail).
-void* hand_out_block(void* block);
-void take_back_block(void* block, bool kept);
-
-// Used by the simulated operations: logs the call (the operation's name,
+// The steps of sim::Operation (platform/sim/operation.h), which every
+// simulated operation opens with: logs the call (the operation's name,
 // then `arguments` when there are any) and answers whether this occurrence
 // fails, with the staged status.
 bool log_call(Op operation, const std::string& arguments = "", long* status = nullptr);
@@ -202,6 +198,10 @@ bool take_fault(Op operation, long* status = nullptr);
 
 // How a text argument appears in the call log: in quotes, or null.
 std::string quoted(const char* text);
+// How a number appears in the call log in hexadecimal: its digits in lower
+// case, at least `width` of them, with no prefix ("0x" + hex(access),
+// "U+" + hex(unit, 4)).
+std::string hex(std::uint64_t value, int width = 1);
 
 // How many log lines start with `prefix`.
 int count_calls(const std::string& prefix);

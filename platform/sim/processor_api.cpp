@@ -3,16 +3,22 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/operation.h"
 #include "platform/win.h"
+
+namespace {
+
+// An NTSTATUS failure has its top bit set.
+bool is_failure_ntstatus(long status) { return status < 0; }
+
+}  // namespace
 
 namespace win {
 
 void GetSystemInfo(LPSYSTEM_INFO info) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  bool injected = sim::log_call(sim::Op::GetSystemInfo);
+  sim::Operation call(sim::Op::GetSystemInfo);
   std::memset(info, 0, sizeof *info);
-  if (injected) return;  // it has no failure to report: the record stays all zeros
+  if (call.failed()) return;  // it has no failure to report: the record stays all zeros
   info->dwNumberOfProcessors = sim::machine().processors.count;
 }
 
@@ -20,13 +26,9 @@ void GetSystemInfo(LPSYSTEM_INFO info) {
 // Windows it refuses a buffer without room for every processor's record.
 NTSTATUS CallNtPowerInformation(POWER_INFORMATION_LEVEL level, LPVOID input, ULONG inputSize,
                                 LPVOID output, ULONG outputSize) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long staged = 0;
-  if (sim::log_call(sim::Op::CallNtPowerInformation,
-                    std::to_string(level) + " " + std::to_string(outputSize), &staged)) {
-    // An NTSTATUS failure has its top bit set; anything else staged gives the usual one.
-    return staged < 0 ? static_cast<NTSTATUS>(staged) : STATUS_ACCESS_DENIED;
-  }
+  sim::Operation call(sim::Op::CallNtPowerInformation,
+                      std::to_string(level) + " " + std::to_string(outputSize));
+  if (call.failed()) return call.failure_or(STATUS_ACCESS_DENIED, is_failure_ntstatus);
   const auto& processors = sim::machine().processors;
   if (level != ProcessorInformation || input || inputSize) return STATUS_INVALID_PARAMETER;
   const std::size_t needed = processors.count * sizeof(ProcessorPowerInformation);

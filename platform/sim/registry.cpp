@@ -2,9 +2,17 @@
 
 #include <sstream>
 
+#include "platform/sim/machine.h"
+
 namespace sim {
 
 namespace {
+
+// Access-mask bits beyond the key rights of win_types.h.
+constexpr REGSAM registry_views = 0x0300;  // KEY_WOW64_64KEY, KEY_WOW64_32KEY
+constexpr REGSAM maximum_allowed = 0x02000000;
+constexpr REGSAM generic_read = 0x80000000u, generic_write = 0x40000000,
+                 generic_execute = 0x20000000, generic_all = 0x10000000;
 
 constexpr ULONG_PTR root_ids[] = {0x80000000u, 0x80000001u, 0x80000002u, 0x80000003u};
 constexpr const char* root_names[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
@@ -27,9 +35,23 @@ std::string root_key_name(HKEY key) {
   for (int i = 0; i < 4; ++i) {
     if (root_ids[i] == id) return root_names[i];
   }
-  std::ostringstream out;
-  out << "0x" << std::hex << id;
-  return out.str();
+  return "0x" + hex(id);
+}
+
+REGSAM RegistryKey::allowed_access() const {
+  return read_only ? static_cast<REGSAM>(KEY_READ) : static_cast<REGSAM>(KEY_ALL_ACCESS);
+}
+
+bool grant_access(const RegistryKey& key, REGSAM asked, REGSAM* granted) {
+  REGSAM rights = asked & ~(registry_views | maximum_allowed | generic_read | generic_write |
+                            generic_execute | generic_all);
+  if (asked & (generic_read | generic_execute)) rights |= KEY_READ;
+  if (asked & generic_write) rights |= KEY_WRITE;
+  if (asked & generic_all) rights |= KEY_ALL_ACCESS;
+  if (rights & ~key.allowed_access()) return false;
+  if (asked & maximum_allowed) rights |= key.allowed_access();
+  *granted = rights;
+  return true;
 }
 
 Registry::Registry() {
@@ -45,8 +67,26 @@ std::shared_ptr<RegistryKey> Registry::resolve(HKEY handle) const {
   auto root = roots_.find(id);
   if (root != roots_.end()) return root->second;
   auto open = handles_.find(id);
-  if (open != handles_.end()) return open->second;
+  if (open != handles_.end()) return open->second.key;
   return nullptr;
+}
+
+REGSAM Registry::access_of(HKEY handle) const {
+  auto id = reinterpret_cast<ULONG_PTR>(handle);
+  auto root = roots_.find(id);
+  if (root != roots_.end()) return root->second->allowed_access();
+  auto open = handles_.find(id);
+  return open != handles_.end() ? open->second.access : 0;
+}
+
+bool Registry::may_create(const std::shared_ptr<RegistryKey>& from, const std::string& path) {
+  std::shared_ptr<RegistryKey> key = from;
+  for (const auto& part : split_path(path)) {
+    auto it = key->subkeys.find(part);
+    if (it == key->subkeys.end()) break;
+    key = it->second;
+  }
+  return (key->allowed_access() & KEY_CREATE_SUB_KEY) != 0;
 }
 
 std::shared_ptr<RegistryKey> Registry::walk(const std::shared_ptr<RegistryKey>& from,
@@ -118,10 +158,10 @@ bool Registry::remove_key(HKEY root, const std::string& path) {
   return true;
 }
 
-HKEY Registry::open(std::shared_ptr<RegistryKey> key) {
+HKEY Registry::open(std::shared_ptr<RegistryKey> key, REGSAM access) {
   ULONG_PTR id = next_handle_;
   next_handle_ += 4;
-  handles_[id] = std::move(key);
+  handles_[id] = OpenKey{std::move(key), access};
   return reinterpret_cast<HKEY>(id);
 }
 

@@ -1,9 +1,12 @@
 // The registry operations of the seam, answered from the simulated registry.
-#include <algorithm>
+// A handle carries the rights it was opened with, and each call needs its own
+// on the handle it is given, as Windows checks them: reading a value
+// KEY_QUERY_VALUE, writing or deleting one KEY_SET_VALUE. Opening, creating
+// and deleting a key need none on the parent handle: they are checked
+// against the key's own security instead.
 #include <cstring>
-#include <sstream>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/operation.h"
 #include "platform/win.h"
 
 namespace win {
@@ -12,64 +15,59 @@ namespace {
 
 using sim::machine;
 
-std::string hex(DWORD value) {
-  std::ostringstream out;
-  out << "0x" << std::hex << value;
-  return out.str();
-}
-
-// A staged failure's status; ERROR_SUCCESS would be no failure at all.
-LSTATUS failure_or(long staged, LSTATUS usual) {
-  return staged != ERROR_SUCCESS ? static_cast<LSTATUS>(staged) : usual;
-}
-
-// An open that asks for any right beyond reading.
-bool asks_to_change(REGSAM access) { return (access & ~static_cast<REGSAM>(KEY_READ)) != 0; }
-
 std::string bytes_hex(const BYTE* data, DWORD size) {
-  static const char digits[] = "0123456789ABCDEF";
   std::string out;
   for (DWORD i = 0; i < size; ++i) {
     if (i) out += ' ';
-    out += digits[data[i] >> 4];
-    out += digits[data[i] & 15];
+    out += sim::hex(data[i], 2);
   }
   return out;
+}
+
+// The key behind a handle that carries `right`, or the status that refuses
+// the call (set in `refused`).
+std::shared_ptr<sim::RegistryKey> key_with_right(HKEY handle, REGSAM right, LSTATUS* refused) {
+  auto& registry = machine().registry;
+  auto held = registry.resolve(handle);
+  if (!held) {
+    *refused = ERROR_INVALID_HANDLE;
+  } else if ((registry.access_of(handle) & right) != right) {
+    *refused = ERROR_ACCESS_DENIED;
+    held = nullptr;
+  } else if (held->deleted) {
+    *refused = ERROR_INVALID_HANDLE;
+    held = nullptr;
+  }
+  return held;
 }
 
 }  // namespace
 
 LSTATUS RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long status = 0;
-  if (sim::log_call(sim::Op::RegOpenKeyExA,
-                    sim::root_key_name(parent) + " " + sim::quoted(subKey) + " " +
-                        std::to_string(options) + " " + hex(access),
-                    &status)) {
-    return failure_or(status, ERROR_ACCESS_DENIED);
-  }
+  sim::Operation call(sim::Op::RegOpenKeyExA,
+                      sim::root_key_name(parent) + " " + sim::quoted(subKey) + " " +
+                          std::to_string(options) + " 0x" + sim::hex(access));
+  if (call.failed()) return call.failure_or(ERROR_ACCESS_DENIED);
   auto& registry = machine().registry;
   auto from = registry.resolve(parent);
   if (!from) return ERROR_INVALID_HANDLE;
   auto key = registry.walk(from, subKey ? subKey : "", false);
   if (!key) return ERROR_FILE_NOT_FOUND;
-  if (key->read_only && asks_to_change(access)) return ERROR_ACCESS_DENIED;
-  *result = registry.open(key);
+  REGSAM granted = 0;
+  if (!sim::grant_access(*key, access, &granted)) return ERROR_ACCESS_DENIED;
+  *result = registry.open(key, granted);
   return ERROR_SUCCESS;
 }
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                          LPDWORD size) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long status = 0;
-  if (sim::log_call(
-          sim::Op::RegQueryValueExA,
-          sim::quoted(valueName) + " " + (size ? std::to_string(*size) : std::string("null")),
-          &status)) {
-    return failure_or(status, ERROR_FILE_NOT_FOUND);
-  }
-  auto held = machine().registry.resolve(key);
-  if (!held || held->deleted) return ERROR_INVALID_HANDLE;
+  sim::Operation call(
+      sim::Op::RegQueryValueExA,
+      sim::quoted(valueName) + " " + (size ? std::to_string(*size) : std::string("null")));
+  if (call.failed()) return call.failure_or(ERROR_FILE_NOT_FOUND);
+  LSTATUS refused = ERROR_SUCCESS;
+  auto held = key_with_right(key, KEY_QUERY_VALUE, &refused);
+  if (!held) return refused;
   auto it = held->values.find(valueName ? valueName : "");
   if (it == held->values.end()) return ERROR_FILE_NOT_FOUND;
   const sim::RegistryValue& value = it->second;
@@ -91,55 +89,52 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD t
 }
 
 LSTATUS RegCloseKey(HKEY key) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long status = 0;
-  bool injected = sim::log_call(sim::Op::RegCloseKey, "", &status);
+  sim::Operation call(sim::Op::RegCloseKey);
   // A failed close still ends the handle's life in the simulation: the
   // caller is not allowed to close it again, so nothing else would.
   bool known = machine().registry.close(key);
-  if (injected) return failure_or(status, ERROR_INVALID_HANDLE);
+  if (call.failed()) return call.failure_or(ERROR_INVALID_HANDLE);
   return known ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LSTATUS RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options,
                         REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
                         LPDWORD disposition) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long status = 0;
-  if (sim::log_call(
-          sim::Op::RegCreateKeyExA,
-          sim::root_key_name(parent) + " " + sim::quoted(subKey) + " " + std::to_string(reserved) +
-              " " + sim::quoted(className) + " " + std::to_string(options) + " " + hex(access) +
-              " " + (security ? "security" : "null") + " " + (disposition ? "disposition" : "null"),
-          &status)) {
-    return failure_or(status, ERROR_ACCESS_DENIED);
-  }
+  sim::Operation call(
+      sim::Op::RegCreateKeyExA,
+      sim::root_key_name(parent) + " " + sim::quoted(subKey) + " " + std::to_string(reserved) +
+          " " + sim::quoted(className) + " " + std::to_string(options) + " 0x" + sim::hex(access) +
+          " " + (security ? "security" : "null") + " " + (disposition ? "disposition" : "null"));
+  if (call.failed()) return call.failure_or(ERROR_ACCESS_DENIED);
   if (!subKey || !result) return ERROR_INVALID_PARAMETER;
   auto& registry = machine().registry;
   auto from = registry.resolve(parent);
-  if (!from) return ERROR_INVALID_HANDLE;
-  bool existed = registry.walk(from, subKey, false) != nullptr;
-  auto key = registry.walk(from, subKey, true);
-  if (!key) return ERROR_INVALID_HANDLE;
-  if (existed && key->read_only && asks_to_change(access)) return ERROR_ACCESS_DENIED;
-  *result = registry.open(key);
+  if (!from || from->deleted) return ERROR_INVALID_HANDLE;
+  auto key = registry.walk(from, subKey, false);
+  bool existed = key != nullptr;
+  REGSAM granted = 0;
+  if (existed) {
+    if (!sim::grant_access(*key, access, &granted)) return ERROR_ACCESS_DENIED;
+  } else {
+    if (!registry.may_create(from, subKey)) return ERROR_ACCESS_DENIED;
+    key = registry.walk(from, subKey, true);
+    sim::grant_access(*key, access, &granted);  // a key made now allows its maker everything
+  }
+  *result = registry.open(key, granted);
   if (disposition) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
   return ERROR_SUCCESS;
 }
 
 LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                        DWORD size) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long status = 0;
-  if (sim::log_call(sim::Op::RegSetValueExA,
-                    sim::quoted(valueName) + " " + std::to_string(reserved) + " " +
-                        std::to_string(type) + " " + std::to_string(size) + " [" +
-                        (data ? bytes_hex(data, size) : std::string("null")) + "]",
-                    &status)) {
-    return failure_or(status, ERROR_ACCESS_DENIED);
-  }
-  auto held = machine().registry.resolve(key);
-  if (!held || held->deleted) return ERROR_INVALID_HANDLE;
+  sim::Operation call(sim::Op::RegSetValueExA,
+                      sim::quoted(valueName) + " " + std::to_string(reserved) + " " +
+                          std::to_string(type) + " " + std::to_string(size) + " [" +
+                          (data ? bytes_hex(data, size) : std::string("null")) + "]");
+  if (call.failed()) return call.failure_or(ERROR_ACCESS_DENIED);
+  LSTATUS refused = ERROR_SUCCESS;
+  auto held = key_with_right(key, KEY_SET_VALUE, &refused);
+  if (!held) return refused;
   if (!data && size) return ERROR_INVALID_PARAMETER;
   std::string name = valueName ? valueName : "";
   held->values[name] = sim::RegistryValue{name, type, std::vector<BYTE>(data, data + size)};
@@ -147,30 +142,26 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, c
 }
 
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long status = 0;
-  if (sim::log_call(sim::Op::RegDeleteValueA, sim::quoted(valueName), &status)) {
-    return failure_or(status, ERROR_ACCESS_DENIED);
-  }
-  auto held = machine().registry.resolve(key);
-  if (!held || held->deleted) return ERROR_INVALID_HANDLE;
+  sim::Operation call(sim::Op::RegDeleteValueA, sim::quoted(valueName));
+  if (call.failed()) return call.failure_or(ERROR_ACCESS_DENIED);
+  LSTATUS refused = ERROR_SUCCESS;
+  auto held = key_with_right(key, KEY_SET_VALUE, &refused);
+  if (!held) return refused;
   return held->values.erase(valueName ? valueName : "") ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long status = 0;
-  if (sim::log_call(sim::Op::RegDeleteKeyA, sim::root_key_name(key) + " " + sim::quoted(subKey),
-                    &status)) {
-    return failure_or(status, ERROR_ACCESS_DENIED);
-  }
+  sim::Operation call(sim::Op::RegDeleteKeyA, sim::root_key_name(key) + " " + sim::quoted(subKey));
+  if (call.failed()) return call.failure_or(ERROR_ACCESS_DENIED);
   auto& registry = machine().registry;
   auto from = registry.resolve(key);
   if (!from) return ERROR_INVALID_HANDLE;
   if (!subKey || !*subKey) return ERROR_ACCESS_DENIED;  // a key cannot delete itself this way
   auto target = registry.walk(from, subKey, false);
   if (!target || target == from) return ERROR_FILE_NOT_FOUND;
-  if (!target->subkeys.empty()) return ERROR_ACCESS_DENIED;  // Windows deletes leaf keys only
+  // Windows opens the key itself for DELETE, then deletes leaf keys only.
+  if (!(target->allowed_access() & sim::delete_access)) return ERROR_ACCESS_DENIED;
+  if (!target->subkeys.empty()) return ERROR_ACCESS_DENIED;
   return registry.remove_key(key, subKey) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 

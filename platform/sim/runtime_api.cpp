@@ -2,12 +2,13 @@
 // runtime's rules: "C" maps bytes and units below 256 one to one; a user
 // locale converts with its code page (Windows-1252, or the double-byte 932)
 // and rejects units that it could only replace by a default character.
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/crt.h"
 #include "platform/sim/code_page.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/heap.h"
+#include "platform/sim/operation.h"
 
 namespace {
 
@@ -45,24 +46,15 @@ void count_down_staged_switch() {
   }
 }
 
-std::string hex_unit(char16_t unit) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text = "U+";
-  for (int shift = 12; shift >= 0; shift -= 4) text += digits[(unit >> shift) & 15];
-  return text;
-}
-
 }  // namespace
 
 namespace crt {
 
 char* setlocale(int category, const char* locale) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
+  sim::Operation call(sim::Op::setlocale, std::to_string(category) + " " + sim::quoted(locale));
+  if (call.failed()) return nullptr;
   static std::string answer;
   auto& state = sim::machine().locale;
-  if (sim::log_call(sim::Op::setlocale, std::to_string(category) + " " + sim::quoted(locale))) {
-    return nullptr;
-  }
   if (locale) {
     if (std::strcmp(locale, "") == 0) {
       state.user_default = true;
@@ -79,8 +71,8 @@ char* setlocale(int category, const char* locale) {
 }
 
 int wctomb(char* out, wide_char unit) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::wctomb, (out ? "buffer " : "null ") + hex_unit(unit))) return -1;
+  sim::Operation call(sim::Op::wctomb, (out ? "buffer U+" : "null U+") + sim::hex(unit, 4));
+  if (call.failed()) return -1;
   if (!out) return 0;  // no shift state
   unsigned char bytes[2];
   int written = write_unit(unit, bytes);
@@ -90,10 +82,8 @@ int wctomb(char* out, wide_char unit) {
 }
 
 std::size_t mbstowcs(wide_char* out, const char* in, std::size_t count) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::mbstowcs, std::to_string(count))) {
-    return static_cast<std::size_t>(-1);
-  }
+  sim::Operation call(sim::Op::mbstowcs, std::to_string(count));
+  if (call.failed()) return static_cast<std::size_t>(-1);
   std::size_t written = 0;
   int bytes = 1;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(in); *p; p += bytes) {
@@ -109,8 +99,12 @@ std::size_t mbstowcs(wide_char* out, const char* in, std::size_t count) {
   return written;
 }
 
+// As the Windows runtime (msvcrt) converts: white space as isspace has it in
+// "C", one sign, digits; a number beyond 32 bits gives ULONG_MAX and ERANGE,
+// and a minus sign then negates whatever was read, so "-4294967296" gives 1.
 ulong32 strtoul(const char* text, char** end, int base) {
-  if (sim::log_call(sim::Op::strtoul, sim::quoted(text) + " " + std::to_string(base))) {
+  sim::Operation call(sim::Op::strtoul, sim::quoted(text) + " " + std::to_string(base));
+  if (call.failed()) {
     if (end) *end = const_cast<char*>(text);
     return 0;
   }
@@ -149,30 +143,29 @@ ulong32 strtoul(const char* text, char** end, int base) {
   }
   if (end) *end = const_cast<char*>(p == digits_start ? text : p);
   if (p == digits_start) return 0;
-  if (overflow) return 0xFFFFFFFFu;  // ULONG_MAX whatever the sign, as the Windows runtime gives
-  return negative ? static_cast<ulong32>(0u - static_cast<ulong32>(value))
-                  : static_cast<ulong32>(value);
+  if (overflow) errno = ERANGE;
+  auto number = static_cast<ulong32>(value);
+  return negative ? static_cast<ulong32>(0u - number) : number;
 }
 
 void* malloc(std::size_t size) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::malloc, std::to_string(size))) return nullptr;
-  return sim::hand_out_block(std::malloc(size));
+  sim::Operation call(sim::Op::malloc, std::to_string(size));
+  if (call.failed()) return nullptr;
+  return sim::heap_allocate(size);
 }
 
 void free(void* block) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  bool injected = sim::log_call(sim::Op::free, block ? "block" : "null");
-  sim::take_back_block(block, injected);
+  sim::Operation call(sim::Op::free, block ? "block" : "null");
+  sim::heap_free(block, call.failed());
 }
 
 char* strdup(const char* text) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  if (sim::log_call(sim::Op::strdup, sim::quoted(text))) return nullptr;
+  sim::Operation call(sim::Op::strdup, sim::quoted(text));
+  if (call.failed()) return nullptr;
   std::size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(size));
+  char* copy = static_cast<char*>(sim::heap_allocate(size));
   if (copy) std::memcpy(copy, text, size);
-  return static_cast<char*>(sim::hand_out_block(copy));
+  return copy;
 }
 
 }  // namespace crt

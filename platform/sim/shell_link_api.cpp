@@ -1,9 +1,7 @@
 // COM and the shell-link object over the simulated machine: the object
 // records what it is given and its Save writes a file into the file tree.
-#include <cstdio>
-
 #include "platform/sim/code_page.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/operation.h"
 #include "platform/win.h"
 
 const CLSID CLSID_ShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -19,19 +17,16 @@ std::string name_of(const GUID& id) {
   if (id == IID_IShellLinkA) return "IID_IShellLinkA";
   if (id == IID_IPersistFile) return "IID_IPersistFile";
   if (id == IID_IUnknown) return "IID_IUnknown";
-  char text[40];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-...}", static_cast<unsigned>(id.Data1),
-                static_cast<unsigned>(id.Data2), static_cast<unsigned>(id.Data3));
-  return text;
+  return "{" + sim::hex(id.Data1, 8) + "-" + sim::hex(id.Data2, 4) + "-" + sim::hex(id.Data3, 4) +
+         "-...}";
 }
 
 using sim::quoted;
 
-// A staged failure's HRESULT; a success code (S_OK, S_FALSE) would be no
-// failure at all, so it gives the call's usual failure.
-HRESULT failure_or(long staged, HRESULT usual) {
-  auto status = static_cast<HRESULT>(staged);
-  return status < 0 ? status : usual;
+// A staged success code (S_OK, S_FALSE) would be no failure at all: it gives
+// the call's usual failure.
+HRESULT failure_or(const sim::Operation& call, HRESULT usual) {
+  return call.failure_or(usual, sim::Operation::is_failure_hresult);
 }
 
 class ShellLink;
@@ -54,7 +49,6 @@ class ShellLink final : public IShellLinkA {
   ShellLink() : persist_(*this) { ++sim::machine().shell_links.live_objects; }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
     return faulty_query(sim::Op::IShellLinkA_QueryInterface, iid, object);
   }
   ULONG AddRef() override {
@@ -62,10 +56,9 @@ class ShellLink final : public IShellLinkA {
     return ++references_;
   }
   ULONG Release() override {
-    std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-    bool injected = sim::log_call(sim::Op::IShellLinkA_Release);
+    sim::Operation call(sim::Op::IShellLinkA_Release);
     ULONG left = drop();
-    return injected ? 0 : left;
+    return call.failed() ? 0 : left;
   }
 
   HRESULT SetDescription(LPCSTR description) override {
@@ -78,21 +71,15 @@ class ShellLink final : public IShellLinkA {
     return set(sim::Op::IShellLinkA_SetArguments, arguments, fields_.arguments);
   }
   HRESULT SetShowCmd(int show) override {
-    std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-    long status = 0;
-    if (sim::log_call(sim::Op::IShellLinkA_SetShowCmd, std::to_string(show), &status)) {
-      return failure_or(status, E_FAIL);
-    }
+    sim::Operation call(sim::Op::IShellLinkA_SetShowCmd, std::to_string(show));
+    if (call.failed()) return failure_or(call, E_FAIL);
     fields_.show_command = show;
     return S_OK;
   }
   HRESULT SetIconLocation(LPCSTR icon, int index) override {
-    std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-    long status = 0;
-    if (sim::log_call(sim::Op::IShellLinkA_SetIconLocation,
-                      quoted(icon) + " " + std::to_string(index), &status)) {
-      return failure_or(status, E_FAIL);
-    }
+    sim::Operation call(sim::Op::IShellLinkA_SetIconLocation,
+                        quoted(icon) + " " + std::to_string(index));
+    if (call.failed()) return failure_or(call, E_FAIL);
     fields_.icon = icon;
     fields_.icon_index = index;
     fields_.icon_set = true;
@@ -104,10 +91,10 @@ class ShellLink final : public IShellLinkA {
 
   // A failed query hands out no object, whatever status was staged.
   HRESULT faulty_query(sim::Op op, REFIID iid, void** object) {
-    long status = 0;
-    if (sim::log_call(op, name_of(iid), &status)) {
+    sim::Operation call(op, name_of(iid));
+    if (call.failed()) {
       *object = nullptr;
-      return failure_or(status, E_NOINTERFACE);
+      return failure_or(call, E_NOINTERFACE);
     }
     return query(iid, object);
   }
@@ -138,9 +125,8 @@ class ShellLink final : public IShellLinkA {
   ~ShellLink() = default;
 
   HRESULT set(sim::Op setter, LPCSTR text, std::string& field) {
-    std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-    long status = 0;
-    if (sim::log_call(setter, quoted(text), &status)) return failure_or(status, E_FAIL);
+    sim::Operation call(setter, quoted(text));
+    if (call.failed()) return failure_or(call, E_FAIL);
     field = text;
     return S_OK;
   }
@@ -151,7 +137,6 @@ class ShellLink final : public IShellLinkA {
 };
 
 HRESULT PersistFile::QueryInterface(REFIID iid, void** object) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
   return link_.faulty_query(sim::Op::IPersistFile_QueryInterface, iid, object);
 }
 
@@ -161,20 +146,16 @@ ULONG PersistFile::AddRef() {
 }
 
 ULONG PersistFile::Release() {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  bool injected = sim::log_call(sim::Op::IPersistFile_Release);
+  sim::Operation call(sim::Op::IPersistFile_Release);
   ULONG left = link_.drop();
-  return injected ? 0 : left;
+  return call.failed() ? 0 : left;
 }
 
 HRESULT PersistFile::Save(LPCOLESTR fileName, BOOL remember) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
   std::u16string wide = fileName ? std::u16string(fileName) : std::u16string();
-  long status = 0;
-  if (sim::log_call(sim::Op::IPersistFile_Save,
-                    "\"" + sim::to_utf8(wide) + "\" " + std::to_string(remember), &status)) {
-    return failure_or(status, E_FAIL);
-  }
+  sim::Operation call(sim::Op::IPersistFile_Save,
+                      sim::quoted(sim::to_utf8(wide).c_str()) + " " + std::to_string(remember));
+  if (call.failed()) return failure_or(call, E_FAIL);
   auto& files = sim::machine().files;
   std::string path = files.full_path(sim::to_ansi(wide));
   if (path.empty() || !files.is_directory(sim::parent_of(path))) {
@@ -195,24 +176,18 @@ HRESULT PersistFile::Save(LPCOLESTR fileName, BOOL remember) {
 namespace win {
 
 HRESULT CoInitialize(LPVOID reserved) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long status = 0;
-  if (sim::log_call(sim::Op::CoInitialize, reserved ? "pointer" : "null", &status)) {
-    return failure_or(status, E_FAIL);
-  }
+  sim::Operation call(sim::Op::CoInitialize, reserved ? "pointer" : "null");
+  if (call.failed()) return failure_or(call, E_FAIL);
   return S_OK;
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
                          LPVOID* object) {
-  std::lock_guard<std::recursive_mutex> hold(sim::machine_lock());
-  long status = 0;
-  bool injected = sim::log_call(sim::Op::CoCreateInstance,
-                                name_of(clsid) + " " + (outer ? "outer" : "null") + " " +
-                                    std::to_string(context) + " " + name_of(iid),
-                                &status);
+  sim::Operation call(sim::Op::CoCreateInstance, name_of(clsid) + " " + (outer ? "outer" : "null") +
+                                                     " " + std::to_string(context) + " " +
+                                                     name_of(iid));
   *object = nullptr;
-  if (injected) return failure_or(status, REGDB_E_CLASSNOTREG);
+  if (call.failed()) return failure_or(call, REGDB_E_CLASSNOTREG);
   if (!(clsid == CLSID_ShellLink)) return REGDB_E_CLASSNOTREG;
   auto* link = new ShellLink;
   HRESULT answer = link->query(iid, object);

@@ -12,6 +12,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ET
 import zipfile
 
@@ -24,6 +25,23 @@ MANIFEST_ATTRIBUTES = {"Implementation-Title": "zozudu", "Automatic-Module-Name"
 # The classes of the jar, one per source file, and only Native is public.
 CLASSES = sorted(n[:-len(".java")] for n in os.listdir(os.path.join(ROOT, "java", "qav")) if n.endswith(".java"))
 JAVA_8_MAJOR = 52
+POM = "{http://maven.apache.org/POM/4.0.0}"
+# What a public Maven repository asks of a release's pom, beyond the coordinates.
+POM_REQUIRED = ("name", "description", "url", "licenses/license/name", "licenses/license/url",
+                "scm/url", "scm/connection", "scm/developerConnection", "developers/developer/name")
+CHECKSUMS = {"md5": hashlib.md5, "sha1": hashlib.sha1, "sha256": hashlib.sha256,
+             "sha512": hashlib.sha512}
+
+
+def source_date_epoch():
+    """The time every stamp of the release carries, by the release's own rule."""
+    run = subprocess.run([os.path.join(ROOT, "scripts", "source-date-epoch.sh")],
+                         stdout=subprocess.PIPE, check=True, text=True)
+    return int(run.stdout)
+
+
+def jar_names(version):
+    return ["zozudu-%s%s.jar" % (version, suffix) for suffix in ("", "-sources", "-javadoc")]
 
 
 def version_of_the_build():
@@ -59,6 +77,30 @@ def manifest(text):
     return attributes
 
 
+def pe_stamps(data):
+    """The COFF header's TimeDateStamp and the export and resource directories'
+    (None for a directory the image lacks)."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, coff_stamp = struct.unpack_from("<HI", data, pe + 6)
+    optional = pe + 24
+    optional_size = struct.unpack_from("<H", data, pe + 20)[0]
+    directories = optional + (96 if struct.unpack_from("<H", data, optional)[0] == 0x10B else 112)
+    table = optional + optional_size
+
+    def file_offset(rva):
+        for i in range(sections):
+            size, address, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
+            if address <= rva < address + max(size, raw_size):
+                return raw + rva - address
+        raise ValueError("RVA 0x%X is in no section" % rva)
+
+    def directory_stamp(index):
+        rva, size = struct.unpack_from("<II", data, directories + 8 * index)
+        return struct.unpack_from("<I", data, file_offset(rva) + 4)[0] if size else None
+
+    return coff_stamp, directory_stamp(0), directory_stamp(2)
+
+
 def pe_header(data):
     """Machine, whether a COFF symbol table is left (an unstripped image), and
     the optional header's magic (0x10B PE32, 0x20B PE32+)."""
@@ -75,9 +117,8 @@ def pe_header(data):
 
 
 def check_files(dist, version, problems):
-    expected = {"LICENSE", "SHA256SUMS", "pom.xml", *DLLS,
-                "zozudu-%s.jar" % version, "zozudu-%s-sources.jar" % version,
-                "zozudu-%s-javadoc.jar" % version}
+    expected = {"LICENSE", "SHA256SUMS", "pom.xml", "zozudu-%s-bundle.zip" % version, *DLLS,
+                *jar_names(version)}
     found = files_below(dist)
     for name in sorted(expected - found):
         problems.append("missing: " + name)
@@ -171,13 +212,100 @@ def check_side_jars(dist, version, license_text, problems):
 
 
 def check_pom(dist, version, problems):
-    ns = {"m": "http://maven.apache.org/POM/4.0.0"}
-    pom = ET.parse(os.path.join(dist, "pom.xml")).getroot()
+    text = read(os.path.join(dist, "pom.xml")).decode("utf-8")
+    if re.search(r"@[A-Z_]+@", text):
+        problems.append("the pom keeps template placeholders: %s" % re.findall(r"@[A-Z_]+@", text))
+    pom = ET.fromstring(text)
     for field, value in (("groupId", "qav"), ("artifactId", "zozudu"), ("version", version),
                          ("packaging", "jar")):
-        actual = pom.findtext("m:" + field, namespaces=ns)
+        actual = pom.findtext(POM + field)
         if actual != value:
             problems.append("pom %s is %r, not %r" % (field, actual, value))
+    for path in POM_REQUIRED:
+        if not (pom.findtext("/".join(POM + step for step in path.split("/"))) or "").strip():
+            problems.append("the pom lacks " + path)
+    for path in ("url", "licenses/license/url", "scm/url"):
+        value = pom.findtext("/".join(POM + step for step in path.split("/"))) or ""
+        if not re.fullmatch(r"https?://[^\s/]+\S*", value.strip()):
+            problems.append("pom %s is %r, not an http(s) address" % (path, value))
+    licenses = [l.text for l in pom.iter(POM + "license") for l in l.iter(POM + "name")]
+    if licenses != ["MIT License"]:
+        problems.append("pom licenses %s, not the MIT License of LICENSE" % licenses)
+
+
+def check_bundle(dist, version, problems):
+    """The upload bundle: the Maven repository layout of the jars and the pom as
+    released, each beside its checksum files, and nothing else (no signatures:
+    those are the publisher's)."""
+    folder = "qav/zozudu/%s/" % version
+    artifacts = {folder + name: read(os.path.join(dist, name)) for name in jar_names(version)}
+    artifacts[folder + "zozudu-%s.pom" % version] = read(os.path.join(dist, "pom.xml"))
+    bundle = zipfile.ZipFile(os.path.join(dist, "zozudu-%s-bundle.zip" % version))
+    entries = {n for n in bundle.namelist() if not n.endswith("/")}
+    expected = set(artifacts) | {a + "." + sum for a in artifacts for sum in CHECKSUMS}
+    for name in sorted(expected - entries):
+        problems.append("the bundle lacks " + name)
+    for name in sorted(entries - expected):
+        problems.append("the bundle holds " + name + ", which is not expected")
+    for name, data in sorted(artifacts.items()):
+        if name not in entries:
+            continue
+        if bundle.read(name) != data:
+            problems.append("the bundle's %s differs from the released file" % name)
+        for sum, digest in CHECKSUMS.items():
+            if name + "." + sum not in entries:
+                continue
+            listed = bundle.read(name + "." + sum).decode("ascii", "replace").strip()
+            if listed != digest(data).hexdigest():
+                problems.append("%s.%s holds %r, not the file's %s" % (name, sum, listed, sum))
+
+
+def zip_problems(label, archive, stamp):
+    """Where a zip of the release would differ between two builds: an entry's
+    time other than the release's, entries out of their fixed order."""
+    problems = []
+    names = archive.namelist()
+    files = [n for n in names if not n.endswith("/")]
+    manifest_first = [n for n in files if n == "META-INF/MANIFEST.MF"]
+    order = manifest_first + sorted((n for n in files if n not in manifest_first),
+                                    key=lambda n: n.encode("utf-8"))
+    if files != order:
+        problems.append("%s: entries in the order %s, not %s" % (label, files, order))
+    others = [info for info in archive.infolist() if info.date_time != stamp]
+    if others:
+        problems.append("%s: %d of %d entries stamped otherwise than the release's %s, %s first (%s)"
+                        % (label, len(others), len(names), stamp, others[0].filename,
+                           others[0].date_time))
+    return problems
+
+
+def check_stamps(dist, version, problems):
+    """Every stamp is the release's time, and nothing names the JDK or the
+    machine that built it: the bytes follow from the commit alone."""
+    epoch = source_date_epoch()
+    for name in DLLS:
+        coff, export, resource = pe_stamps(read(os.path.join(dist, name)))
+        for label, value in (("COFF header", coff), ("export directory", export)):
+            if value != epoch:
+                problems.append("%s: %s stamped %s, not %d" % (name, label, value, epoch))
+        if resource not in (0, epoch):
+            problems.append("%s: resource directory stamped %s, not 0 or %d" % (name, resource, epoch))
+    # A zip keeps the local time of day to two seconds; the release writes UTC.
+    utc = time.gmtime(epoch)
+    stamp = (utc.tm_year, utc.tm_mon, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec // 2 * 2)
+    for name in jar_names(version) + ["zozudu-%s-bundle.zip" % version]:
+        archive = zipfile.ZipFile(os.path.join(dist, name))
+        problems.extend(zip_problems(name, archive, stamp))
+        for entry in archive.namelist():
+            data = archive.read(entry)
+            if entry == "META-INF/MANIFEST.MF":
+                named = sorted(set(manifest(data.decode("utf-8"))) & {"Created-By", "Build-Jdk",
+                                                                       "Build-Jdk-Spec", "Built-By"})
+                if named:
+                    problems.append("%s: the manifest names its builder: %s" % (name, named))
+            for mark in (b"Generated by javadoc", b"dc.created"):
+                if mark in data:
+                    problems.append("%s: %s holds %r" % (name, entry, mark.decode()))
 
 
 def check_maven_install(dist, version, problems):
@@ -224,6 +352,8 @@ def main():
         ("class jar", lambda p: check_jar(dist, version, license_text, p)),
         ("sources and Javadoc jars", lambda p: check_side_jars(dist, version, license_text, p)),
         ("pom", lambda p: check_pom(dist, version, p)),
+        ("upload bundle", lambda p: check_bundle(dist, version, p)),
+        ("stamps: the commit's time, no builder named", lambda p: check_stamps(dist, version, p)),
         ("mvn install:install-file", lambda p: check_maven_install(dist, version, p)),
     ]
     passed = failed = 0
@@ -231,7 +361,8 @@ def main():
         problems = []
         try:
             check(problems)
-        except (OSError, KeyError, zipfile.BadZipFile, ET.ParseError) as e:
+        except (OSError, KeyError, ValueError, struct.error, subprocess.CalledProcessError,
+                zipfile.BadZipFile, ET.ParseError) as e:
             problems.append("%s: %s" % (type(e).__name__, e))
         print("%s %s (version %s)" % ("ok  " if not problems else "FAIL", name, version))
         for problem in problems:

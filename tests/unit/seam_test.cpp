@@ -2,6 +2,7 @@
 // rely on, not glibc's.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <set>
 #include <string>
@@ -19,25 +20,79 @@ class SimulatedRuntime : public ::testing::Test {
   void TearDown() override { sim::reset(); }
 };
 
-TEST_F(SimulatedRuntime, StrtoulHasThirtyTwoBits) {
+// msvcrt's answers, which Wine's conformance tests hold native Windows to:
+// 32 bits, white space as "C" has it, and a number beyond range gives
+// ULONG_MAX and ERANGE before a minus sign negates it, so a negative one
+// comes out as 1.
+TEST_F(SimulatedRuntime, StrtoulAnswersAsTheWindowsRuntime) {
   struct Case {
     const char* text;
     crt::ulong32 value;
+    bool out_of_range;
   } cases[] = {
-      {"42abc", 42},
-      {"+5", 5},
-      {" 7", 7},
-      {"letters", 0},
-      {"", 0},
-      {"0x10", 0},
-      {"-1", 4294967295u},
-      {"-2", 4294967294u},
-      {"4294967295", 4294967295u},
-      {"4294967296", 4294967295u},
-      {"99999999999999999999", 4294967295u},
-      {"-4294967296", 4294967295u},
+      {"42abc", 42, false},
+      {"+5", 5, false},
+      {" 7", 7, false},
+      {"\t\n\v\f\r 8", 8, false},
+      {"letters", 0, false},
+      {"", 0, false},
+      {"0x10", 0, false},
+      {"-1", 4294967295u, false},
+      {"-2", 4294967294u, false},
+      {"-4294967295", 1, false},
+      {"4294967295", 4294967295u, false},
+      {"4294967296", 4294967295u, true},
+      {"99999999999999999999", 4294967295u, true},
+      {"-4294967296", 1, true},
+      {"-99999999999999999999", 1, true},
+      {"\r\v\f-4294967296", 1, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(crt::strtoul(c.text, nullptr, 10), c.value) << c.text;
+  for (const auto& c : cases) {
+    errno = 0;
+    EXPECT_EQ(crt::strtoul(c.text, nullptr, 10), c.value) << c.text;
+    EXPECT_EQ(errno, c.out_of_range ? ERANGE : 0) << c.text;
+  }
+}
+
+// Under AddressSanitizer the guard bytes are poisoned, so the sanitizer
+// reports the stray write itself before any free could.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* past_the_end = "use-after-poison";
+constexpr const char* before_the_start = "use-after-poison";
+#else
+constexpr const char* past_the_end = "simulated heap: bytes written past the end of a block of 7";
+constexpr const char* before_the_start =
+    "simulated heap: bytes written before the start of a block of 7";
+#endif
+
+// Each runtime block carries guard bytes on both sides, checked when it is
+// freed, even by a free made to fail: damage, or a second free, ends the
+// process as the Windows heap ends one whose blocks it finds damaged.
+TEST_F(SimulatedRuntime, TheHeapEndsTheProcessWhenABlockWasWrittenOutsideItsBytes) {
+  auto write_and_free = [](std::ptrdiff_t at, bool free_fails) {
+    char* block = static_cast<char*>(crt::malloc(7));
+    std::memset(block, 'a', 7);
+    block[at] = 'x';
+    if (free_fails) sim::fail(sim::Op::free, sim::FailMode::once);
+    crt::free(block);
+  };
+  EXPECT_DEATH(write_and_free(7, false), past_the_end);
+  EXPECT_DEATH(write_and_free(-1, false), before_the_start);
+  EXPECT_DEATH(write_and_free(7, true), past_the_end);
+  EXPECT_DEATH(
+      {
+        void* block = crt::malloc(4);
+        crt::free(block);
+        crt::free(block);
+      },
+      "simulated heap: free of a block it did not hand out, or took back before");
+
+  write_and_free(6, false);
+  char* copy = crt::strdup("abc");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy, "abc");
+  crt::free(copy);
+  EXPECT_EQ(sim::holdings().runtime_blocks, 0) << "blocks written only within their bytes";
 }
 
 TEST_F(SimulatedRuntime, WctombFollowsTheLocale) {

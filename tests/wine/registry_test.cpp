@@ -3,9 +3,11 @@
 // API of the test host and with reg.exe.
 #include <windows.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
+#include "testing/registry_access_rules.h"
 #include "wine_test.h"
 
 namespace {
@@ -140,10 +142,12 @@ TEST_F(RegistryWine, SetRegCreatesTheWholePathAndReplacesANumber) {
   EXPECT_EQ(read_raw("n").type, static_cast<DWORD>(REG_SZ));
 }
 
-// The number is msvcrt.dll's strtoul of the text, asked of the running
-// runtime (runtimes differ: for "-4294967295" x86 Wine's answers 1, arm64
-// Wine's 4294967295), except that a number above 4294967295 behind a minus
-// sign gives 4294967295 on every runtime.
+// The runtime's strtoul is the reference: msvcrt.dll's, which the DLL
+// calls, asked while the test runs. A negative number beyond 32 bits is the
+// exception: msvcrt gives 1 (x86) or 4294967295 (arm64 Wine) for it, the
+// method 4294967295, whatever white space comes before it. `number` is x86
+// msvcrt's own answer, checked where the runtime is x86's: arm64 Wine's
+// msvcrt differs in places ("-2" gives 4294967295 there).
 TEST_F(RegistryWine, SetRegDWordWritesTheRuntimesConversion) {
   using Strtoul = unsigned long(__cdecl*)(const char*, char**, int);
   auto runtime_strtoul = reinterpret_cast<Strtoul>(
@@ -151,33 +155,51 @@ TEST_F(RegistryWine, SetRegDWordWritesTheRuntimesConversion) {
   ASSERT_NE(runtime_strtoul, nullptr) << "the DLL has loaded msvcrt.dll";
   struct Case {
     const char* text;
-    bool above_32_bits;
-  } cases[] = {{"42abc", false},
-               {"+5", false},
-               {" 7", false},
-               {"letters", false},
-               {"", false},
-               {"0x10", false},
-               {"-1", false},
-               {"-2", false},
-               {"-4294967295", false},
-               {"4294967295", false},
-               {"4294967296", true},
-               {"-4294967296", true},
-               {"-99999999999999999999", true}};
+    DWORD number;
+    bool by_runtime;
+  } cases[] = {{"42abc", 42, true},
+               {"+5", 5, true},
+               {" 7", 7, true},
+               {"\t\n\v\f\r8", 8, true},
+               {"letters", 0, true},
+               {"", 0, true},
+               {"0x10", 0, true},
+               {"-1", 4294967295u, true},
+               {"\v-2", 4294967294u, true},
+               {"-4294967295", 1, true},
+               {"4294967295", 4294967295u, true},
+               {"4294967296", 4294967295u, true},
+               {"-4294967296", 4294967295u, false},
+               {"-99999999999999999999", 4294967295u, false},
+               {"\r-4294967296", 4294967295u, false},
+               {"\v-4294967296", 4294967295u, false},
+               {"\f-99999999999999999999", 4294967295u, false},
+               {" \t\n\v\f\r-4294967297", 4294967295u, false}};
   for (const auto& c : cases) {
-    DWORD number =
-        c.above_32_bits ? 4294967295u : static_cast<DWORD>(runtime_strtoul(c.text, nullptr, 10));
+    DWORD runtime = static_cast<DWORD>(runtime_strtoul(c.text, nullptr, 10));
+    DWORD expected = c.by_runtime ? runtime : c.number;
+#if !defined(__aarch64__)
+    if (c.by_runtime) {
+      EXPECT_EQ(runtime, c.number) << "x86 msvcrt's own answer for " << c.text;
+    }
+#endif
     ASSERT_TRUE(set_dword("n", c.text)) << c.text;
     RawValue v = read_raw("n");
     EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD)) << c.text;
-    EXPECT_EQ(v.bytes, dword_bytes(number)) << "\"" << c.text << "\"";
+    EXPECT_EQ(v.bytes, dword_bytes(expected))
+        << "\"" << c.text << "\", the runtime gives " << runtime;
     char shown[16];
-    std::snprintf(shown, sizeof shown, "0x%lx", static_cast<unsigned long>(number));
+    std::snprintf(shown, sizeof shown, "0x%lx", static_cast<unsigned long>(expected));
     RegLine line = reg_query("n");
     EXPECT_EQ(line.type, "REG_DWORD") << c.text;
     EXPECT_EQ(line.data, shown) << c.text;
   }
+}
+
+// The rules the simulated registry is held to, against Wine's own registry.
+TEST_F(RegistryWine, KeyHandlesAllowOnlyWhatTheyWereOpenedFor) {
+  EXPECT_EQ(registry_rules::broken_access_rules(HKEY_CURRENT_USER, scratch),
+            std::vector<std::string>{});
 }
 
 TEST_F(RegistryWine, GetRegStringReadsValuesThatRegExeStaged) {
