@@ -285,9 +285,13 @@ def check_stamps(dist, version, problems):
     epoch = source_date_epoch()
     for name in DLLS:
         coff, export, resource = pe_stamps(read(os.path.join(dist, name)))
-        for label, value in (("COFF header", coff), ("export directory", export)):
-            if value != epoch:
-                problems.append("%s: %s stamped %s, not %d" % (name, label, value, epoch))
+        if coff != epoch:
+            problems.append("%s: COFF header stamped %s, not %d" % (name, coff, epoch))
+        # lld, the ARM64 DLL's linker, writes 0 in the export directory.
+        allowed = (0, epoch) if DLLS[name] == 0xAA64 else (epoch,)
+        if export not in allowed:
+            problems.append("%s: export directory stamped %s, not %s"
+                            % (name, export, " or ".join(map(str, allowed))))
         if resource not in (0, epoch):
             problems.append("%s: resource directory stamped %s, not 0 or %d" % (name, resource, epoch))
     # A zip keeps the local time of day to two seconds; the release writes UTC.
