@@ -6,14 +6,6 @@
 
 #include "method_table.h"
 
-#if defined(__aarch64__)
-// The ARM64 test programs' linker (scripts/arm64-test-compiler.sh) can drop
-// the C runtime's thread-local storage directory when nothing names it; the
-// program then faults at its first thread_local. Naming it here keeps it.
-extern "C" const IMAGE_TLS_DIRECTORY _tls_used;
-[[gnu::used]] static const void* const keep_tls_directory = &_tls_used;
-#endif
-
 namespace testhost {
 
 namespace {
@@ -41,25 +33,6 @@ R invoke_with(FARPROC entry, JNIEnv* env, const std::vector<jstring>& args) {
   std::fprintf(stderr, "no method takes %u arguments\n", static_cast<unsigned>(args.size()));
   std::abort();
 }
-
-#if defined(__aarch64__)
-// Under arm64 Wine 8.0 through qemu, x18 (the thread's TEB pointer on ARM64)
-// has come back changed from calls that reach Wine's own shell and COM code,
-// and this program's next thread-local access then faults. The module leaves
-// x18 alone, so the value from before the call is put back after it.
-class KeepTebRegister {
- public:
-  KeepTebRegister() { asm volatile("mov %0, x18" : "=r"(saved_)); }
-  ~KeepTebRegister() { asm volatile("mov x18, %0" : : "r"(saved_) : "memory"); }
-  KeepTebRegister(const KeepTebRegister&) = delete;
-  KeepTebRegister& operator=(const KeepTebRegister&) = delete;
-
- private:
-  void* saved_ = nullptr;
-};
-#else
-struct KeepTebRegister {};
-#endif
 
 [[noreturn]] void misuse(const std::string& what) {
   std::fprintf(stderr, "native module: %s\n", what.c_str());
@@ -116,7 +89,6 @@ Result NativeModule::call(JNIEnv* env, const std::string& name,
   if (!target) misuse("the DLL does not export " + exported_name(*method));
   Result result;
   result.kind = method->result;
-  [[maybe_unused]] KeepTebRegister keep;
   switch (method->result) {
     case ResultKind::Int: result.int_value = invoke_with<jint>(target, env, args); break;
     case ResultKind::Boolean:
