@@ -18,4 +18,8 @@ function(zozudu_make_reproducible module objects)
   endif()
   set_property(TARGET ${module} PROPERTY CXX_LINKER_LAUNCHER
     "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=${epoch}")
+  # lld 14 (the ARM64 DLL's linker) reads no SOURCE_DATE_EPOCH: it is told the time.
+  if(ZOZUDU_ARM64)
+    target_link_options(${module} PRIVATE "-Wl,-Xlink=-timestamp:${epoch}")
+  endif()
 endfunction()

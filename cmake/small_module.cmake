@@ -19,6 +19,17 @@ function(zozudu_make_small_module module objects)
     list(APPEND compile -fno-asynchronous-unwind-tables)
   endif()
   target_compile_options(${objects} PRIVATE ${compile})
-  target_link_options(${module} PRIVATE ${compile}
-    -Wl,--gc-sections -s -static-libgcc -static-libstdc++ -static)
+  if(NOT ZOZUDU_ARM64)
+    target_link_options(${module} PRIVATE ${compile}
+      -Wl,--gc-sections -s -static-libgcc -static-libstdc++ -static)
+    return()
+  endif()
+  # ARM64 (lld): no C runtime to link, so the entry point is our own
+  # (platform/arm64_runtime) and the import libraries are those made from the
+  # other DLLs' imports (cmake/reproducible.cmake gives it its time stamp).
+  list(TRANSFORM ZOZUDU_ARM64_IMPORTS PREPEND -l OUTPUT_VARIABLE imports)
+  target_link_options(${module} PRIVATE ${compile} -nostdlib -Wl,-e,DllMainCRTStartup
+    -Wl,--gc-sections -s "-L${ZOZUDU_ARM64_IMPORT_DIR}")
+  target_link_libraries(${module} PRIVATE ${imports})
+  add_dependencies(${module} zozudu_arm64_imports)
 endfunction()

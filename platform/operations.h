@@ -13,6 +13,7 @@
 #pragma once
 
 #define ZOZUDU_WIN_OPERATIONS(X)                                                                 \
+  X(CallNtPowerInformation, call, "an NTSTATUS failure (STATUS_ACCESS_DENIED), nothing written") \
   X(CoCreateInstance, call, "a failure HRESULT (REGDB_E_CLASSNOTREG) and a null object")         \
   X(CoInitialize, call, "a failure HRESULT (E_FAIL)")                                            \
   X(EnumDisplaySettingsA, call, "FALSE")                                                         \
@@ -28,6 +29,7 @@
   X(GetLogicalDriveStringsA, call, "0")                                                          \
   X(GetLogicalDrives, call, "0")                                                                 \
   X(GetShortPathNameA, call, "0")                                                                \
+  X(GetSystemInfo, call, "no failure return: the record comes back all zeros")                   \
   X(GetSystemDirectoryA, call, "0")                                                              \
   X(GetSystemMetrics, call, "0")                                                                 \
   X(GetWindowsDirectoryA, call, "0")                                                             \

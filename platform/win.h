@@ -13,6 +13,7 @@
 #include <intrin.h>
 #include <windows.h>
 #include <objbase.h>
+#include <powrprof.h>
 #include <shellapi.h>
 #include <shlguid.h>
 #include <shobjidl.h>
@@ -30,8 +31,11 @@ ZOZUDU_WIN_OPERATIONS(ZOZUDU_WIN_USING)
 #undef ZOZUDU_WIN_USING_inline
 #undef ZOZUDU_WIN_USING_method
 
+#if defined(__i386__) || defined(__x86_64__)
 // The processor's cycle count since reset: one instruction, no system call.
+// ARM64 has no such counter that Windows lets user mode read.
 inline std::uint64_t read_time_stamp_counter() { return __rdtsc(); }
+#endif
 }  // namespace win
 
 #else
@@ -65,6 +69,10 @@ HDC GetDC(HWND window);
 int GetDeviceCaps(HDC dc, int index);
 int ReleaseDC(HWND window, HDC dc);
 BOOL EnumDisplaySettingsA(LPCSTR device, DWORD mode, DEVMODEA* record);
+
+void GetSystemInfo(LPSYSTEM_INFO info);
+NTSTATUS CallNtPowerInformation(POWER_INFORMATION_LEVEL level, LPVOID input, ULONG inputSize,
+                                LPVOID output, ULONG outputSize);
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
@@ -101,3 +109,16 @@ ZOZUDU_WIN_OPERATIONS(ZOZUDU_WIN_DECLARED)
 #undef ZOZUDU_WIN_DECLARED_method
 
 #endif
+
+namespace win {
+// One processor's record from CallNtPowerInformation(ProcessorInformation),
+// declared here since the system headers at hand have none.
+struct ProcessorPowerInformation {
+  ULONG Number;
+  ULONG MaxMhz;
+  ULONG CurrentMhz;
+  ULONG MhzLimit;
+  ULONG MaxIdleState;
+  ULONG CurrentIdleState;
+};
+}  // namespace win

@@ -91,12 +91,20 @@ void show_saved_shortcut(const std::string& path) {
   unsigned char bytes[4096];
   std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
   std::fclose(file);
-  unsigned long show = size >= 0x40 ? bytes[0x3C] | bytes[0x3D] << 8 | bytes[0x3E] << 16 |
-                                          static_cast<unsigned long>(bytes[0x3F]) << 24
-                                    : 0;
+  unsigned long show = 0;
+  for (int i = 3; size >= 0x40 && i >= 0; --i) show = show << 8 | bytes[0x3C + i];
   std::printf("\nshortcut %s: %u bytes, shell link header %s, ShowCommand %lu\n", path.c_str(),
               static_cast<unsigned>(size), size >= 4 && bytes[0] == 0x4C ? "yes" : "no", show);
 }
+
+// The machine this probe (and so the DLL it loads) is built for.
+#if defined(__aarch64__)
+constexpr const char* machine = "ARM64";
+#elif defined(__x86_64__)
+constexpr const char* machine = "x86-64";
+#else
+constexpr const char* machine = "x86";
+#endif
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -111,8 +119,7 @@ int main(int argc, char** argv) {
   }
   int exported = 0;
   for (const auto& m : entry_points::all()) exported += module.entry(m) != nullptr;
-  std::printf("zozudu probe: %s, %d-bit, %d of %d methods exported\n\n", dll.c_str(),
-              static_cast<int>(8 * sizeof(void*)), exported,
+  std::printf("zozudu probe: %s, %s, %d of %d methods exported\n\n", dll.c_str(), machine, exported,
               static_cast<int>(entry_points::all().size()));
   std::printf("%-22s %-16s %s\n", "method", "answer", "arguments");
   std::printf("%-22s %-16s %s\n", "------", "------", "---------");

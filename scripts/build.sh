@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # build.sh [--jobs N] [--target NAME] [--quiet] [PRESET...]
 # The one way the scripts build: configures and builds each preset (host,
-# host-sanitize, win32 and win64 when none is named) with N parallel jobs
+# host-sanitize, win32, win64 and win-arm64 when none is named) with N parallel jobs
 # (default: one per core), only the target NAME when given; --quiet shows a
 # build's output only when it fails.
 set -euo pipefail
@@ -39,7 +39,8 @@ while [ $# -gt 0 ]; do
       ;;
   esac
 done
-[ ${#presets[@]} -gt 0 ] || presets=(host host-sanitize win32 win64)
+# win-arm64 after win64: its import libraries are bounded by the 64-bit DLL's imports.
+[ ${#presets[@]} -gt 0 ] || presets=(host host-sanitize win32 win64 win-arm64)
 
 # One command, so that a failed configure fails it inside a condition too.
 build_preset() {

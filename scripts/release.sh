@@ -16,9 +16,11 @@ fi
 
 # The DLLs of the release, one a line: the jar's resource folder for that JVM
 # (the one NativeLoader looks in) = the preset that builds it.
+# win-arm64 after win64, whose imports bound its own.
 dlls=(
   win32-x86=win32
   win32-x86-64=win64
+  win32-aarch64=win-arm64
 )
 
 "$root/scripts/install-deps.sh"

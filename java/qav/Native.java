@@ -95,14 +95,21 @@ public final class Native {
     public static native int desWin();
 
     /**
-     * The processor's clock rate, measured by counting its cycles over one
-     * second of the system's performance counter. The calling thread spins
-     * for a little more than that second on every call; nothing is cached.
+     * The processor's clock rate. On x86 and x86-64 it is measured by
+     * counting the processor's cycles over one second of the system's
+     * performance counter: the calling thread spins for a little more than
+     * that second on every call; nothing is cached. On ARM64, which has no
+     * cycle counter that Windows lets a program read, it is the rated clock
+     * that Windows publishes, answered at once: the "~MHz" value of
+     * processor 0's key below
+     * HKEY_LOCAL_MACHINE\HARDWARE\DESCRIPTION\System\CentralProcessor, else
+     * the power manager's MaxMhz for processor 0 (CallNtPowerInformation).
      *
      * @return the rate in whole MHz (the fraction is dropped), or 0 when the
      *         system's performance counter reports no frequency, stops or
      *         runs backwards, or the processor's cycle count reads lower at
-     *         the end than at the start
+     *         the end than at the start; on ARM64, 0 when neither the
+     *         registry nor the power manager gives a rate
      */
     public static native float getCPUSpeed();
 

@@ -110,6 +110,22 @@ struct MEMORYSTATUS {
 };
 using LPMEMORYSTATUS = MEMORYSTATUS*;
 
+// The one member of SYSTEM_INFO the modules read; the rest stands in as bytes
+// of the same size (48 on 64-bit Windows).
+struct SYSTEM_INFO {
+  BYTE before_processors[20];
+  DWORD dwNumberOfProcessors;
+  BYTE after_processors[24];
+};
+using LPSYSTEM_INFO = SYSTEM_INFO*;
+
+using NTSTATUS = LONG;
+#define STATUS_SUCCESS 0L
+#define STATUS_ACCESS_DENIED (static_cast<NTSTATUS>(0xC0000022u))
+#define STATUS_BUFFER_TOO_SMALL (static_cast<NTSTATUS>(0xC0000023u))
+#define STATUS_INVALID_PARAMETER (static_cast<NTSTATUS>(0xC000000Du))
+enum POWER_INFORMATION_LEVEL { ProcessorInformation = 11 };
+
 struct LARGE_INTEGER {
   std::int64_t QuadPart;
 };

@@ -14,6 +14,8 @@ void stage_default(Machine& m) {
   m.display.modes = {{640, 480, 32}, {800, 600, 32}, {1024, 768, 32}};
   m.registry.set_text(HKEY_LOCAL_MACHINE, "Hardware\\Description\\System\\CentralProcessor\\0",
                       "Identifier", "x86 Family 6 Model 15 Stepping 11");
+  m.registry.set_dword(HKEY_LOCAL_MACHINE, "Hardware\\Description\\System\\CentralProcessor\\0",
+                       "~MHz", 2400);
   m.files.add_directory("C:\\WINDOWS\\system32");
   m.files.add_directory("C:\\Program Files", "PROGRA~1");
   m.files.add_directory("C:\\Documents and Settings\\user\\Start Menu\\Programs\\Startup");

@@ -44,6 +44,13 @@ struct Clock {
   std::vector<std::int64_t> counter_at_stamp;
 };
 
+// The processors as GetSystemInfo counts them and the power manager rates
+// them (CallNtPowerInformation(ProcessorInformation): one record each).
+struct Processors {
+  DWORD count = 2;
+  ULONG max_mhz = 2400;
+};
+
 struct Drive {
   UINT type = DRIVE_FIXED;
   bool has_medium = true;            // without one the root cannot be entered or measured

@@ -130,11 +130,12 @@ struct Machine {
   // Operations called too often to log one by one (the performance counter
   // in a wait) are counted here instead; the fault switch serves them alike.
   std::map<Op, std::uint64_t> counted_calls;
-  // Machine and display facts, the clocks, the drives by letter (A to Z).
+  // Machine and display facts, the clocks, the processors, the drives by letter (A to Z).
   std::string computer_name = "ZOZUDU-SIM";
   std::uint64_t total_physical_memory = 512ull << 20;
   Display display;
   Clock clock;
+  Processors processors;
   std::map<char, Drive> drives;
   int find_handles_open = 0;
   // Blocks from the runtime's malloc and strdup not yet given to its free,

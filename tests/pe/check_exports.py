@@ -1,24 +1,40 @@
 #!/usr/bin/python3
-"""check_exports.py DLL METHODS_TSV 32|64
+"""check_exports.py DLL METHODS_TSV 32|64|arm64 [OTHER_DLL OPERATIONS_H]
 
 Reads the DLL's export directory independently of Windows and checks that it
-names the module zozudu.dll and exports exactly the methods of the table,
-under the names the JVM looks up, with ordinals 1.. in the names' byte order;
-that it imports nothing but Windows system DLLs (a compiler runtime DLL would
-be missing on a user's machine); and that it stays small (a statically linked
-C++ runtime or thread library would show at once).
+is built for the machine named (x86, x86-64 or ARM64; PE32+ for the latter
+two), names the module zozudu.dll and exports exactly the methods of the
+table, under the names the JVM looks up, with ordinals 1.. in the names' byte
+order; that it imports nothing but Windows system DLLs (a compiler runtime
+DLL would be missing on a user's machine); and that it stays small (a
+statically linked C++ runtime or thread library would show at once).
+
+Given OTHER_DLL and the seam's table, it also checks that each function the
+DLL imports is one OTHER_DLL imports too or an operation of the table (the
+ARM64 DLL against the 64-bit one: its own runtime pieces must not bring in
+anything else).
 """
 import os
+import re
 import sys
 
 import pefile
 
-# The most a release DLL may weigh, in bytes.
-SIZE_LIMIT = 48 * 1024
+# The most a release DLL may weigh, in bytes: the x86 ones carry parts of
+# the compiler's runtime, the ARM64 one only the few pieces it needs.
+SIZE_LIMIT = {"32": 48 * 1024, "64": 48 * 1024, "arm64": 32 * 1024}
 
-# The Windows system DLLs the module may import, in lower case.
+# The Windows system DLLs the module may import, in lower case (powrprof.dll
+# for the ARM64 DLL's rated clock).
 SYSTEM_DLLS = {"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
-               "shell32.dll", "user32.dll"}
+               "powrprof.dll", "shell32.dll", "user32.dll"}
+
+MACHINES = {0x14C: "32", 0x8664: "64", 0xAA64: "arm64"}
+
+
+def imported_functions(pe):
+    return {(e.dll.decode().lower(), i.name.decode())
+            for e in pe.DIRECTORY_ENTRY_IMPORT for i in e.imports if i.name}
 
 
 def expected(tsv, bits):
@@ -28,7 +44,7 @@ def expected(tsv, bits):
             continue
         method, _result, args, _failure = line.rstrip("\n").split("\t")
         count = 0 if args == "-" else len(args.split(","))
-        if bits == 32:
+        if bits == "32":
             names.append(f"_Java_qav_Native_{method}@{4 * (2 + count)}")
         else:
             names.append(f"Java_qav_Native_{method}")
@@ -36,12 +52,15 @@ def expected(tsv, bits):
 
 
 def main():
-    dll, tsv, bits = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    dll, tsv, bits = sys.argv[1], sys.argv[2], sys.argv[3]
     pe = pefile.PE(dll)
-    machine = {0x14C: 32, 0x8664: 64}.get(pe.FILE_HEADER.Machine)
+    machine = MACHINES.get(pe.FILE_HEADER.Machine, "0x%X" % pe.FILE_HEADER.Machine)
     failures = []
     if machine != bits:
-        failures.append(f"machine is {machine}-bit, not {bits}-bit")
+        failures.append(f"machine is {machine}, not {bits}")
+    magic = 0x10B if bits == "32" else 0x20B
+    if pe.OPTIONAL_HEADER.Magic != magic:
+        failures.append("optional header magic 0x%X, not 0x%X" % (pe.OPTIONAL_HEADER.Magic, magic))
     exports = pe.DIRECTORY_ENTRY_EXPORT
     module = pe.get_string_at_rva(exports.struct.Name).decode()
     if module.lower() != "zozudu.dll":
@@ -54,9 +73,17 @@ def main():
     foreign = [i for i in imports if i not in SYSTEM_DLLS]
     if foreign:
         failures.append(f"imports DLLs other than the system's: {foreign}")
+    if len(sys.argv) > 5:
+        allowed = imported_functions(pefile.PE(sys.argv[4]))
+        with open(sys.argv[5]) as table:
+            operations = set(re.findall(r"X\((\w+),\s*call,", table.read()))
+        beyond = sorted(f"{d}!{n}" for d, n in imported_functions(pe)
+                        if (d, n) not in allowed and n not in operations)
+        if beyond:
+            failures.append(f"imports what {sys.argv[4]} does not and the seam does not name: {beyond}")
     size = os.path.getsize(dll)
-    if size > SIZE_LIMIT:
-        failures.append(f"is {size} bytes, more than {SIZE_LIMIT}")
+    if size > SIZE_LIMIT[bits]:
+        failures.append(f"is {size} bytes, more than {SIZE_LIMIT[bits]}")
     for f in failures:
         print(f"{dll}: {f}")
     print(f"{dll}: {size} bytes, {len(got)} exports, imports {', '.join(imports)}: "

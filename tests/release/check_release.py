@@ -17,7 +17,10 @@ import xml.etree.ElementTree as ET
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DLLS = {"win32-x86/zozudu.dll": 0x014C, "win32-x86-64/zozudu.dll": 0x8664}  # PE machine
+DLLS = {"win32-x86/zozudu.dll": 0x014C, "win32-x86-64/zozudu.dll": 0x8664,  # PE machine
+        "win32-aarch64/zozudu.dll": 0xAA64}
+# The ARM64 DLL carries no compiler runtime, only the few pieces it needs.
+ARM64_SIZE_LIMIT = 32 * 1024
 MANIFEST_ATTRIBUTES = {"Implementation-Title": "zozudu", "Automatic-Module-Name": "qav", "Main-Class": "qav.Main"}
 # The classes of the jar, one per source file, and only Native is public.
 CLASSES = sorted(n[:-len(".java")] for n in os.listdir(os.path.join(ROOT, "java", "qav")) if n.endswith(".java"))
@@ -99,16 +102,18 @@ def pe_stamps(data):
 
 
 def pe_header(data):
-    """Machine, and whether a COFF symbol table is left (an unstripped image)."""
+    """Machine, whether a COFF symbol table is left (an unstripped image), and
+    the optional header's magic (0x10B PE32, 0x20B PE32+)."""
     if data[:2] != b"MZ":
-        return None, None
+        return None, None, None
     pe = struct.unpack_from("<I", data, 0x3C)[0]
     if data[pe:pe + 4] != b"PE\0\0":
-        return None, None
+        return None, None, None
     # A stripped image may keep the COFF string table, for long section names
     # such as the 32-bit .eh_frame's, but no symbols.
     machine, _, _, _, symbols = struct.unpack_from("<HHIII", data, pe + 4)
-    return machine, symbols != 0
+    magic = struct.unpack_from("<H", data, pe + 24)[0]
+    return machine, symbols != 0, magic
 
 
 def check_files(dist, version, problems):
@@ -140,12 +145,18 @@ def check_sums(dist, problems):
 
 def check_dlls(dist, problems):
     for name, machine in DLLS.items():
-        actual, unstripped = pe_header(read(os.path.join(dist, name)))
+        data = read(os.path.join(dist, name))
+        actual, unstripped, magic = pe_header(data)
         if actual != machine:
             shown = "0x%X" % actual if actual is not None else "none (not a PE image)"
             problems.append("%s: PE machine %s, not 0x%X" % (name, shown, machine))
         if unstripped:
             problems.append("%s still has a symbol table (not stripped)" % name)
+        wanted = 0x10B if machine == 0x014C else 0x20B
+        if actual is not None and magic != wanted:
+            problems.append("%s: optional header magic 0x%X, not 0x%X" % (name, magic, wanted))
+        if machine == 0xAA64 and len(data) > ARM64_SIZE_LIMIT:
+            problems.append("%s: %d bytes, more than %d" % (name, len(data), ARM64_SIZE_LIMIT))
 
 
 def check_jar(dist, version, license_text, problems):
@@ -274,9 +285,13 @@ def check_stamps(dist, version, problems):
     epoch = source_date_epoch()
     for name in DLLS:
         coff, export, resource = pe_stamps(read(os.path.join(dist, name)))
-        for label, value in (("COFF header", coff), ("export directory", export)):
-            if value != epoch:
-                problems.append("%s: %s stamped %s, not %d" % (name, label, value, epoch))
+        if coff != epoch:
+            problems.append("%s: COFF header stamped %s, not %d" % (name, coff, epoch))
+        # lld, the ARM64 DLL's linker, writes 0 in the export directory.
+        allowed = (0, epoch) if DLLS[name] == 0xAA64 else (epoch,)
+        if export not in allowed:
+            problems.append("%s: export directory stamped %s, not %s"
+                            % (name, export, " or ".join(map(str, allowed))))
         if resource not in (0, epoch):
             problems.append("%s: resource directory stamped %s, not 0 or %d" % (name, resource, epoch))
     # A zip keeps the local time of day to two seconds; the release writes UTC.

@@ -21,6 +21,7 @@
 
 #include "fake_jni.h"
 #include "platform/sim/machine.h"
+#include "sysinfo/cpu_clock.h"
 #include "testing/entry_points.h"
 #include "testing/leftovers.h"
 
@@ -32,6 +33,39 @@ using entry_points::EntryPoint;
 
 bool gives_string(const EntryPoint& method) {
   return method.result == entry_points::ResultKind::String;
+}
+
+// getCPUSpeed as the ARM64 DLL answers it, which the host's entry point
+// (built for x86) does not reach: two rows of its own, each staged apart.
+entry_points::Answer rated_cpu_speed(void*, JNIEnv*, const std::vector<jstring>&) {
+  entry_points::Answer answer;
+  answer.kind = entry_points::ResultKind::Float;
+  answer.float_value = sysinfo::rated_cpu_speed();
+  return answer;
+}
+constexpr const char* arm64_speed = "getCPUSpeed on ARM64";
+constexpr const char* arm64_speed_unrated = "getCPUSpeed on ARM64, no ~MHz";
+
+EntryPoint rated_clock_row(const char* name) {
+  EntryPoint row{};
+  row.name = name;
+  row.result = entry_points::ResultKind::Float;
+  row.descriptor = "()F";
+  row.failure = "0";
+  row.invoke = &rated_cpu_speed;
+  row.linked = reinterpret_cast<void*>(&rated_cpu_speed);
+  return row;
+}
+
+// The methods of the table, then the ARM64 clock's rows.
+const std::vector<EntryPoint>& swept_methods() {
+  static const std::vector<EntryPoint> methods = [] {
+    std::vector<EntryPoint> table(entry_points::all().begin(), entry_points::all().end());
+    table.push_back(rated_clock_row(arm64_speed));
+    table.push_back(rated_clock_row(arm64_speed_unrated));
+    return table;
+  }();
+  return methods;
 }
 
 // ---- What each method needs to succeed ------------------------------------
@@ -92,6 +126,16 @@ const std::map<std::string, Plan>& plans() {
       // A time stamp that does not start at 0, so that a bogus 0 reads as a
       // counter gone backwards.
       {"getCPUSpeed", {{}, [](sim::Machine& m) { m.clock.time_stamp = 5000000000ull; }}},
+      // The power manager rates the processor as the registry does, so that
+      // falling back to it shows as the same answer.
+      {arm64_speed, {{}, [](sim::Machine& m) { m.processors.max_mhz = 2400; }}},
+      {arm64_speed_unrated,
+       {{},
+        [](sim::Machine& m) {
+          m.registry
+              .find_key(HKEY_LOCAL_MACHINE, "Hardware\\Description\\System\\CentralProcessor\\0")
+              ->values.erase("~MHz");
+        }}},
       {"getCPUVendor", {{}}},
       {"getLogicalDrives", {{}}},
       {"getLogicalDriveStrings", {{}, [](sim::Machine&) { finish_drive_pass(); }}},
@@ -187,6 +231,18 @@ const Documented documented[] = {
      "a failed read repeats the last reading, and the wait goes on"},
     {"getCPUSpeed", Step::operation, Op::read_time_stamp_counter, 0, Outcome::any,
      "a bogus first stamp cannot be told from a real one"},
+    {arm64_speed, Step::operation, Op::RegOpenKeyExA, every, Outcome::unchanged,
+     "the power manager's rating answers instead"},
+    {arm64_speed, Step::operation, Op::RegQueryValueExA, every, Outcome::unchanged,
+     "the power manager's rating answers instead"},
+    {arm64_speed, Step::operation, Op::RegCloseKey, every, Outcome::unchanged,
+     "the value was read before the close"},
+    {arm64_speed_unrated, Step::operation, Op::RegOpenKeyExA, every, Outcome::unchanged,
+     "the registry had no rating to give"},
+    {arm64_speed_unrated, Step::operation, Op::RegQueryValueExA, every, Outcome::unchanged,
+     "the registry had no rating to give"},
+    {arm64_speed_unrated, Step::operation, Op::RegCloseKey, every, Outcome::unchanged,
+     "the registry had no rating to give"},
     {"getDriveType", Step::operation, Op::GetDriveTypeA, every, Outcome::answers,
      "a failing GetDriveTypeA answers DRIVE_UNKNOWN, whose label this is", "\"Unknown\""},
     {"setRegDWord", Step::operation, Op::strtoul, every, Outcome::unchanged,
@@ -336,7 +392,7 @@ TEST_F(FaultSweep, EveryMethodAnswersItsFailureForEachFailingStepAndLeavesNothin
   int runs = 0;
   std::cout << "fault sweep: method | failing step | result | expected\n";
 
-  for (const EntryPoint& method : entry_points::all()) {
+  for (const EntryPoint& method : swept_methods()) {
     auto plan_it = plans().find(method.name);
     if (plan_it == plans().end()) {
       ADD_FAILURE() << method.name << ": no staging plan; add one to the sweep's table";

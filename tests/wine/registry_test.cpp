@@ -142,10 +142,17 @@ TEST_F(RegistryWine, SetRegCreatesTheWholePathAndReplacesANumber) {
   EXPECT_EQ(read_raw("n").type, static_cast<DWORD>(REG_SZ));
 }
 
-// The runtime's strtoul is the reference (the test host and the DLL both
-// call msvcrt's), except for a negative number beyond 32 bits: msvcrt gives
-// 1 for it, the method 4294967295, whatever white space comes before it.
+// The runtime's strtoul is the reference: msvcrt.dll's, which the DLL
+// calls, asked while the test runs. A negative number beyond 32 bits is the
+// exception: msvcrt gives 1 (x86) or 4294967295 (arm64 Wine) for it, the
+// method 4294967295, whatever white space comes before it. `number` is x86
+// msvcrt's own answer, checked where the runtime is x86's: arm64 Wine's
+// msvcrt differs in places ("-2" gives 4294967295 there).
 TEST_F(RegistryWine, SetRegDWordWritesTheRuntimesConversion) {
+  using Strtoul = unsigned long(__cdecl*)(const char*, char**, int);
+  auto runtime_strtoul = reinterpret_cast<Strtoul>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "strtoul")));
+  ASSERT_NE(runtime_strtoul, nullptr) << "the DLL has loaded msvcrt.dll";
   struct Case {
     const char* text;
     DWORD number;
@@ -169,11 +176,13 @@ TEST_F(RegistryWine, SetRegDWordWritesTheRuntimesConversion) {
                {"\f-99999999999999999999", 4294967295u, false},
                {" \t\n\v\f\r-4294967297", 4294967295u, false}};
   for (const auto& c : cases) {
-    DWORD runtime = static_cast<DWORD>(std::strtoul(c.text, nullptr, 10));
+    DWORD runtime = static_cast<DWORD>(runtime_strtoul(c.text, nullptr, 10));
     DWORD expected = c.by_runtime ? runtime : c.number;
+#if !defined(__aarch64__)
     if (c.by_runtime) {
-      EXPECT_EQ(runtime, c.number) << "the runtime's own answer for " << c.text;
+      EXPECT_EQ(runtime, c.number) << "x86 msvcrt's own answer for " << c.text;
     }
+#endif
     ASSERT_TRUE(set_dword("n", c.text)) << c.text;
     RawValue v = read_raw("n");
     EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD)) << c.text;

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# run.sh 32|64: runs the Windows test host against build/win<bits>/zozudu.dll
-# under Wine. A run counts as passed only when the host said so at its end: a
+# run.sh 32|64|arm64: runs the Windows test host against build/win32's,
+# build/win64's or (arm64) build/win-arm64-tests' zozudu.dll under Wine. A run counts as passed only when the host said so at its end: a
 # process that dies midway may still leave Wine with exit code 0.
 set -uo pipefail
 bits=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
-cd "$root/build/win$bits" || exit 1
+case $bits in
+  arm64) build=$root/build/win-arm64-tests ;;
+  *) build=$root/build/win$bits ;;
+esac
+cd "$build" || exit 1
 rm -rf shortcut-links
 log=wine-tests.log
 # Under Xvfb at a known screen size, with a floppy-type and a CD-ROM drive staged.
@@ -13,6 +17,6 @@ timeout 900 "$root/tests/wine/run-wine-tests.sh" "$bits" --gtest_brief=1 >"$log"
 status=$?
 cat "$log"
 if [ $status -ne 0 ] || ! grep -Eq '^\[  PASSED  \] [0-9]+ tests?\.' "$log" || grep -q 'FAILED' "$log"; then
-  echo "run.sh: the $bits-bit Wine tests did not all pass (exit code $status)" >&2
+  echo "run.sh: the Wine tests ($bits) did not all pass (exit code $status)" >&2
   exit 1
 fi
