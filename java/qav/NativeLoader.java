@@ -313,7 +313,7 @@ final class NativeLoader {
         if (charset.newEncoder().canEncode(path)) {
             return null;
         }
-        return "Java " + jvm.specificationVersion + " on Windows cannot load a path that its sun.jnu.encoding "
+        return "Java " + jvm.javaVersion + " on Windows cannot load a path that its sun.jnu.encoding "
                 + jvm.jnuEncoding + " cannot spell";
     }
 
@@ -364,31 +364,31 @@ final class NativeLoader {
         final String osName;
         final String osArch;
         final String dataModel;
-        final String specificationVersion;
+        final String javaVersion;
         final String jnuEncoding;
 
-        Jvm(String osName, String osArch, String dataModel, String specificationVersion, String jnuEncoding) {
+        Jvm(String osName, String osArch, String dataModel, String javaVersion, String jnuEncoding) {
             this.osName = osName;
             this.osArch = osArch;
             this.dataModel = dataModel;
-            this.specificationVersion = specificationVersion;
+            this.javaVersion = javaVersion;
             this.jnuEncoding = jnuEncoding;
         }
 
         static Jvm current() {
             return new Jvm(System.getProperty("os.name", ""), System.getProperty("os.arch", ""),
                     System.getProperty("sun.arch.data.model", ""),
-                    System.getProperty("java.specification.version", ""), System.getProperty("sun.jnu.encoding"));
+                    System.getProperty("java.version", ""), System.getProperty("sun.jnu.encoding"));
         }
 
         boolean isWindows() {
             return osName.startsWith("Windows");
         }
 
-        /** The Java feature release: 8 for "1.8", 17 for "17". */
+        /** The Java feature release: 8 for "1.8.0_392", 17 for "17.0.15" or "17". */
         int feature() {
-            String version = specificationVersion.startsWith("1.") ? specificationVersion.substring(2)
-                    : specificationVersion;
+            String version = javaVersion.startsWith("1.") ? javaVersion.substring(2)
+                    : javaVersion;
             int end = 0;
             while (end < version.length() && Character.isDigit(version.charAt(end))) {
                 end++;

@@ -71,15 +71,15 @@ class LoaderSeamsTest {
     @ParameterizedTest
     @CsvSource(delimiter = '|', value = {
         // Before 17 a path its ANSI code page cannot spell is passed over ...
-        "Windows 10 | 1.8 | Cp1252 | C:\\Users\\\u0416\u0435\u043d\u044f\\AppData\\Local\\zozudu\\x\\zozudu.dll | passed",
-        "Windows 10 | 11  | Cp1252 | C:\\Users\\\u674e\\AppData\\Local\\zozudu\\x\\zozudu.dll                 | passed",
-        "Windows 10 | 16  | Cp1252 | C:\\Users\\\u00e9\u0416\\zozudu.dll                                         | passed",
+        "Windows 10 | 1.8.0_392 | Cp1252 | C:\\Users\\\u0416\u0435\u043d\u044f\\AppData\\Local\\zozudu\\x\\zozudu.dll | passed",
+        "Windows 10 | 11.0.21 | Cp1252 | C:\\Users\\\u674e\\AppData\\Local\\zozudu\\x\\zozudu.dll                 | passed",
+        "Windows 10 | 16.0.2 | Cp1252 | C:\\Users\\\u00e9\u0416\\zozudu.dll                                         | passed",
         // ... one it can spell is not ...
         "Windows 10 | 1.8 | Cp1252 | C:\\Users\\Ren\u00e9\\AppData\\Local\\zozudu\\x\\zozudu.dll              | ",
         "Windows 10 | 11  | MS936  | C:\\Users\\\u674e\\AppData\\Local\\zozudu\\x\\zozudu.dll                 | ",
         "Windows 10 | 1.8 | Cp1251 | C:\\Users\\\u0416\u0435\u043d\u044f\\zozudu.dll                          | ",
         // ... nor on 17 and later, nor off Windows, nor with an encoding this JVM does not know.
-        "Windows 10 | 17  | Cp1252 | C:\\Users\\\u674e\\zozudu.dll                                             | ",
+        "Windows 10 | 17.0.15 | Cp1252 | C:\\Users\\\u674e\\zozudu.dll                                             | ",
         "Windows 10 | 21  | Cp1252 | C:\\Users\\\u674e\\zozudu.dll                                             | ",
         "Linux      | 1.8 | ANSI_X3.4-1968 | /home/\u674e/zozudu.dll                                             | ",
         "Windows 10 | 1.8 | x-no-such-code-page | C:\\Users\\\u674e\\zozudu.dll                                | ",
