@@ -3,8 +3,8 @@
 # unit tests on the host (also under ASan+UBSan), the real JVM, the DLLs'
 # export tables, the Windows test host under Wine for the three DLLs (the
 # ARM64 one under Debian's arm64 Wine through qemu), a bounded fuzzing run,
-# the source format, the release in dist/, and the release built twice
-# elsewhere to the same bytes. A tier that fails does not stop the others.
+# the source format, the release in dist/, and the release built again
+# from a fresh clone to the same bytes. A tier that fails does not stop the others.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -77,7 +77,8 @@ tier "source format (clang-format)" scripts/check-format.sh
 tier "release into dist/ (release.sh)" scripts/release.sh
 tier "release check (jars, pom, bundle, stamps, SHA256SUMS, Maven install)" \
   /usr/bin/python3 tests/release/check_release.py dist
-# Two more releases of HEAD, each in a fresh clone: the same SHA256SUMS.
+# The release again, from a fresh clone of HEAD, later and in another time
+# zone: the same SHA256SUMS as dist/.
 tier "release reproducible to the byte (dist/ and a fresh clone of HEAD)" tests/release/check_reproducible.sh dist
 
 echo
