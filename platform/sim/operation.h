@@ -36,6 +36,8 @@ class Operation {
   static bool is_error_status(long status) { return status != 0; }
   // A failure HRESULT: negative; S_OK and S_FALSE are successes.
   static bool is_failure_hresult(long status) { return status < 0; }
+  // A failure NTSTATUS: its top bit set.
+  static bool is_failure_ntstatus(long status) { return status < 0; }
 
  private:
   std::lock_guard<std::recursive_mutex> hold_;
