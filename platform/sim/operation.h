@@ -40,6 +40,8 @@ class Operation {
   static bool is_failure_ntstatus(long status) { return status < 0; }
 
  private:
+  // In this order: the lock is taken before the call is logged, and staged_
+  // starts at 0 before the log call that sets failed_ writes it.
   std::lock_guard<std::recursive_mutex> hold_;
   long staged_ = 0;
   bool failed_;
