@@ -7,9 +7,10 @@
 # own section lets the linker drop what no export reaches; link-time
 # optimisation inlines across files (the application object's exit step into
 # desWin). The locks are Win32 slim reader/writer locks (platform/lock.h), so
-# no thread library is linked; the compiler's runtime that remains (libgcc's
-# arithmetic helpers, the deleting destructor's operator delete) is linked in
-# statically, so no compiler DLL is needed on the user's machine.
+# no thread library is linked; on x86 the compiler's runtime that remains
+# (libgcc's arithmetic helpers, the deleting destructor's operator delete) is
+# linked in statically, so no compiler DLL is needed on the user's machine.
+# The ARM64 DLL links no compiler runtime at all (see below).
 function(zozudu_make_small_module module objects)
   set(compile -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections -flto)
   # 32-bit Windows unwinds by frame chains, so the DWARF tables would serve only
@@ -24,9 +25,10 @@ function(zozudu_make_small_module module objects)
       -Wl,--gc-sections -s -static-libgcc -static-libstdc++ -static)
     return()
   endif()
-  # ARM64 (lld): no C runtime to link, so the entry point is our own
-  # (platform/arm64_runtime) and the import libraries are those made from the
-  # other DLLs' imports (cmake/reproducible.cmake gives it its time stamp).
+  # ARM64 (lld): no C runtime to link, so the entry point and the few runtime
+  # pieces are our own (platform/arm64_runtime), and the import libraries are
+  # those it makes from the 64-bit DLL's imports and the seam's table
+  # (cmake/reproducible.cmake gives the DLL its time stamp).
   list(TRANSFORM ZOZUDU_ARM64_IMPORTS PREPEND -l OUTPUT_VARIABLE imports)
   target_link_options(${module} PRIVATE ${compile} -nostdlib -Wl,-e,DllMainCRTStartup
     -Wl,--gc-sections -s "-L${ZOZUDU_ARM64_IMPORT_DIR}")

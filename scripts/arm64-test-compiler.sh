@@ -49,7 +49,7 @@ fetch() {
 }
 
 wrappers() {
-  local bin=$home/wrappers tool
+  local bin=$home/wrappers tool args
   mkdir -p "$bin"
   for tool in cc c++ ar ranlib; do
     case $tool in

@@ -20,12 +20,13 @@ timed() {
   echo "setup-wine-arm64: $1 took $((SECONDS - began)) s" >&2
 }
 
-# The machine's own Debian mirror, as apt is set up here.
+# The machine's own Debian mirror, as apt is set up here; none when apt
+# names none, and debootstrap then takes its own default.
 mirror() {
   local uri
   uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
   [ -n "$uri" ] || uri=$(awk '/^deb / {print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
-  echo "${uri:-http://deb.debian.org/debian}"
+  echo "$uri"
 }
 
 # --foreign only downloads and unpacks the base: nothing has to run inside
@@ -35,8 +36,10 @@ unpack_root() {
   local work=$arm64_cache/root.partial deb
   rm -rf "$work"
   mkdir -p "$arm64_cache"
+  local mirror_uri
+  mirror_uri=$(mirror)
   debootstrap --foreign --arch=arm64 --variant=minbase --include="$packages" \
-    bookworm "$work" "$(mirror)" >"$arm64_cache/debootstrap.log" 2>&1 || {
+    bookworm "$work" ${mirror_uri:+"$mirror_uri"} >"$arm64_cache/debootstrap.log" 2>&1 || {
     echo "setup-wine-arm64: debootstrap failed; see $arm64_cache/debootstrap.log" >&2
     return 1
   }

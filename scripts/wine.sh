@@ -12,7 +12,8 @@
 # under qemu-i386 through a binfmt_misc entry (registered when missing), with
 # a preloaded library that mends what qemu-user 7.2 gets wrong for 32-bit Wine
 # (scripts/wine/qemu-wine-fixes.c says what). The arm64 Wine always runs under
-# qemu-aarch64, its set-up registers that entry.
+# qemu-aarch64, through such an entry (its set-up registers it, and so does
+# this script when it is missing).
 #
 # `wine.sh ARCH wineserver ARGS` runs that Wine's server instead (-w, -k, -p).
 #

@@ -3,8 +3,8 @@
 // ARM64 DLL and, for its tests, the host library.
 #include <limits>
 
-#include "platform/runtime_block.h"
 #include "platform/handles.h"
+#include "platform/runtime_block.h"
 #include "platform/win.h"
 #include "sysinfo/cpu_clock.h"
 
@@ -39,8 +39,9 @@ DWORD power_manager_megahertz() {
   win::GetSystemInfo(&system);
   const DWORD processors = system.dwNumberOfProcessors;
   if (processors == 0 ||
-      processors > std::numeric_limits<ULONG>::max() / sizeof(win::ProcessorPowerInformation))
+      processors > std::numeric_limits<ULONG>::max() / sizeof(win::ProcessorPowerInformation)) {
     return 0;
+  }
   const ULONG bytes = static_cast<ULONG>(processors * sizeof(win::ProcessorPowerInformation));
   auto records = platform::allocate<win::ProcessorPowerInformation>(bytes);
   if (!records) return 0;

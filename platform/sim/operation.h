@@ -36,8 +36,12 @@ class Operation {
   static bool is_error_status(long status) { return status != 0; }
   // A failure HRESULT: negative; S_OK and S_FALSE are successes.
   static bool is_failure_hresult(long status) { return status < 0; }
+  // A failure NTSTATUS: its top bit set.
+  static bool is_failure_ntstatus(long status) { return status < 0; }
 
  private:
+  // In this order: the lock is taken before the call is logged, and staged_
+  // starts at 0 before the log call that sets failed_ writes it.
   std::lock_guard<std::recursive_mutex> hold_;
   long staged_ = 0;
   bool failed_;

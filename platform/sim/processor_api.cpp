@@ -6,13 +6,6 @@
 #include "platform/sim/operation.h"
 #include "platform/win.h"
 
-namespace {
-
-// An NTSTATUS failure has its top bit set.
-bool is_failure_ntstatus(long status) { return status < 0; }
-
-}  // namespace
-
 namespace win {
 
 void GetSystemInfo(LPSYSTEM_INFO info) {
@@ -28,7 +21,9 @@ NTSTATUS CallNtPowerInformation(POWER_INFORMATION_LEVEL level, LPVOID input, ULO
                                 LPVOID output, ULONG outputSize) {
   sim::Operation call(sim::Op::CallNtPowerInformation,
                       std::to_string(level) + " " + std::to_string(outputSize));
-  if (call.failed()) return call.failure_or(STATUS_ACCESS_DENIED, is_failure_ntstatus);
+  if (call.failed()) {
+    return call.failure_or(STATUS_ACCESS_DENIED, sim::Operation::is_failure_ntstatus);
+  }
   const auto& processors = sim::machine().processors;
   if (level != ProcessorInformation || input || inputSize) return STATUS_INVALID_PARAMETER;
   const std::size_t needed = processors.count * sizeof(ProcessorPowerInformation);

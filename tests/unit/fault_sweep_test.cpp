@@ -37,23 +37,16 @@ bool gives_string(const EntryPoint& method) {
 
 // getCPUSpeed as the ARM64 DLL answers it, which the host's entry point
 // (built for x86) does not reach: two rows of its own, each staged apart.
-entry_points::Answer rated_cpu_speed(void*, JNIEnv*, const std::vector<jstring>&) {
-  entry_points::Answer answer;
-  answer.kind = entry_points::ResultKind::Float;
-  answer.float_value = sysinfo::rated_cpu_speed();
-  return answer;
-}
+// Each is getCPUSpeed's row of the table, its failure value included, with
+// an entry point of the same prototype that reads the rated clock.
+jfloat JNICALL rated_getCPUSpeed(JNIEnv*, jobject) { return sysinfo::rated_cpu_speed(); }
 constexpr const char* arm64_speed = "getCPUSpeed on ARM64";
 constexpr const char* arm64_speed_unrated = "getCPUSpeed on ARM64, no ~MHz";
 
 EntryPoint rated_clock_row(const char* name) {
-  EntryPoint row{};
+  EntryPoint row = *entry_points::find("getCPUSpeed");
   row.name = name;
-  row.result = entry_points::ResultKind::Float;
-  row.descriptor = "()F";
-  row.failure = "0";
-  row.invoke = &rated_cpu_speed;
-  row.linked = reinterpret_cast<void*>(&rated_cpu_speed);
+  row.linked = reinterpret_cast<void*>(&rated_getCPUSpeed);
   return row;
 }
 

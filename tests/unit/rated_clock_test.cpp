@@ -84,7 +84,6 @@ TEST_F(RatedClock, ThePowerManagersMaxMhzWhenTheRegistryHasNoUsableValue) {
 
 // The power manager writes one record per processor and refuses less room.
 TEST_F(RatedClock, OffersThePowerManagerARecordForEveryProcessor) {
-  remove_registry_clock();
   for (DWORD processors : {1u, 2u, 12u, 64u, 256u}) {
     sim::reset();
     remove_registry_clock();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# run.sh 32|64|arm64: runs the Windows test host against build/win32's,
-# build/win64's or (arm64) build/win-arm64-tests' zozudu.dll under Wine. A run counts as passed only when the host said so at its end: a
-# process that dies midway may still leave Wine with exit code 0.
+# run.sh 32|64|arm64: runs the Windows test host of build/win32, build/win64
+# or build/win-arm64-tests (which holds a copy of build/win-arm64's DLL)
+# against the zozudu.dll beside it, under Wine. A run counts as passed only
+# when the host said so at its end: a process that dies midway may still
+# leave Wine with exit code 0.
 set -uo pipefail
 bits=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
