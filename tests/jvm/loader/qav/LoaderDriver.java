@@ -54,10 +54,9 @@ public final class LoaderDriver {
                 System.out.println("cwd " + getCurrentDir.invoke(null));
             }
         } catch (UnsatisfiedLinkError e) {
+            // Only this error may leave Native's initialiser; anything else
+            // escapes here and fails the test through its stack trace.
             System.out.println("UnsatisfiedLinkError: " + e.getMessage());
-            System.exit(3);
-        } catch (ExceptionInInitializerError e) {
-            System.out.println("UnsatisfiedLinkError: " + e.getCause().getMessage());
             System.exit(3);
         }
         for (String path : mapped()) {
