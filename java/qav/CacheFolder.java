@@ -286,7 +286,7 @@ final class CacheFolder {
         }
 
         private boolean isNamed(String account) {
-            // Windows names an owner with its domain: DOMAIN\\name.
+            // Windows names an owner with its domain: DOMAIN\name.
             return account.equalsIgnoreCase(name) || account.toLowerCase(java.util.Locale.ROOT)
                     .endsWith("\\" + name.toLowerCase(java.util.Locale.ROOT));
         }
