@@ -18,7 +18,8 @@ import java.util.TreeSet;
  * (so that two JVMs initialise qav.Native at the same moment), makes the
  * first call, and prints which library files the process mapped.
  *
- * <p>Arguments: {@code [--wait FILE] [--loaders N JAR]}. With --loaders,
+ * <p>Arguments: {@code [--wait FILE] [--cache-dir-with-nul FOLDER] [--loaders N JAR]}.
+ * --cache-dir-with-nul names FOLDER followed by a NUL as the cache folder. With --loaders,
  * the call is made through qav.Native of N class loaders of their own over
  * the jar, all kept alive until the mapped files have been read.
  */
@@ -30,6 +31,9 @@ public final class LoaderDriver {
         for (int i = 0; i < args.length; i++) {
             if (args[i].equals("--wait")) {
                 go = Paths.get(args[++i]);
+            } else if (args[i].equals("--cache-dir-with-nul")) {
+                // A folder name no file system can hold, which no command line can carry.
+                System.setProperty("zozudu.cache.dir", args[++i] + "\0");
             } else if (args[i].equals("--loaders")) {
                 loaders = Integer.parseInt(args[++i]);
                 jar = Paths.get(args[++i]).toUri().toURL();
