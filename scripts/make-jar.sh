@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make-jar.sh OUT.jar [FOLDER=LIBRARY...]: the class jar, as released.
-# qav.Native built for Java 8, the manifest, META-INF/LICENSE, the method
+# The qav classes built for Java 8, the manifest, META-INF/LICENSE, the method
 # table, and each native library as the resource FOLDER/<its file name>. The
 # release gives it the DLLs; the JVM tests give it the host library. The same
 # bytes from any folder at any time (jar-tree.sh).

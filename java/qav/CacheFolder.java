@@ -24,9 +24,11 @@ import java.util.regex.Pattern;
  * One place the jar's library may be copied to before it is loaded:
  * {@code <parent>/zozudu/<sha256>/} and, for the second and further class
  * loaders of one JVM, {@code <parent>/zozudu/<sha256>/<n>/}. Every folder
- * used must belong to the user running the JVM (the fallback parent too)
- * and, where the file system has POSIX permissions, be writable by nobody
- * else, so that nobody else can put another file in the copy's place.
+ * from {@code zozudu/} down must belong to the user running the JVM and,
+ * where the file system has POSIX permissions, be writable by nobody else,
+ * so that nobody else can put another file in the copy's place. Of the
+ * parents, only the fallback (shared, as {@code java.io.tmpdir} may be) is
+ * checked, and only for its owner.
  */
 final class CacheFolder {
     /** A .part or an older version's folder untouched this long is left over, not in use. */
@@ -286,7 +288,7 @@ final class CacheFolder {
         }
 
         private boolean isNamed(String account) {
-            // Windows names an owner with its domain: DOMAIN\\name.
+            // Windows names an owner with its domain: DOMAIN\name.
             return account.equalsIgnoreCase(name) || account.toLowerCase(java.util.Locale.ROOT)
                     .endsWith("\\" + name.toLowerCase(java.util.Locale.ROOT));
         }

@@ -10,6 +10,7 @@ import java.nio.ByteBuffer;
 import java.nio.channels.SeekableByteChannel;
 import java.nio.charset.Charset;
 import java.nio.file.Files;
+import java.nio.file.InvalidPathException;
 import java.nio.file.OpenOption;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
@@ -196,7 +197,10 @@ final class NativeLoader {
                     return false;
                 }
                 outcome = loadCopy(copy, library, sha256, held);
-            } catch (IOException e) {
+            } catch (IOException | InvalidPathException e) {
+                // InvalidPathException: a folder name this file system cannot
+                // hold, such as one with a NUL; it must not escape Native's
+                // initialiser as anything but the one UnsatisfiedLinkError.
                 tried(place, e.toString());
                 return false;
             }

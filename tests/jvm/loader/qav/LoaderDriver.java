@@ -18,7 +18,8 @@ import java.util.TreeSet;
  * (so that two JVMs initialise qav.Native at the same moment), makes the
  * first call, and prints which library files the process mapped.
  *
- * <p>Arguments: {@code [--wait FILE] [--loaders N JAR]}. With --loaders,
+ * <p>Arguments: {@code [--wait FILE] [--cache-dir-with-nul FOLDER] [--loaders N JAR]}.
+ * --cache-dir-with-nul names FOLDER followed by a NUL as the cache folder. With --loaders,
  * the call is made through qav.Native of N class loaders of their own over
  * the jar, all kept alive until the mapped files have been read.
  */
@@ -30,6 +31,9 @@ public final class LoaderDriver {
         for (int i = 0; i < args.length; i++) {
             if (args[i].equals("--wait")) {
                 go = Paths.get(args[++i]);
+            } else if (args[i].equals("--cache-dir-with-nul")) {
+                // A folder name no file system can hold, which no command line can carry.
+                System.setProperty("zozudu.cache.dir", args[++i] + "\0");
             } else if (args[i].equals("--loaders")) {
                 loaders = Integer.parseInt(args[++i]);
                 jar = Paths.get(args[++i]).toUri().toURL();
@@ -54,10 +58,9 @@ public final class LoaderDriver {
                 System.out.println("cwd " + getCurrentDir.invoke(null));
             }
         } catch (UnsatisfiedLinkError e) {
+            // Only this error may leave Native's initialiser; anything else
+            // escapes here and fails the test through its stack trace.
             System.out.println("UnsatisfiedLinkError: " + e.getMessage());
-            System.exit(3);
-        } catch (ExceptionInInitializerError e) {
-            System.out.println("UnsatisfiedLinkError: " + e.getCause().getMessage());
             System.exit(3);
         }
         for (String path : mapped()) {

@@ -167,6 +167,13 @@ class NativeLoaderTest {
         Path blocked = Files.writeString(work.resolve("blocked"), "");
         assertEquals(loadedFrom(copyIn(tmp)), start(JAR, "-Dzozudu.cache.dir=" + blocked));
         assertWholeCopyAlone(copyIn(tmp));
+
+        // A name the file system cannot hold is passed over like any other
+        // folder that does not serve, not thrown out of Native's initialiser.
+        Files.delete(copyIn(tmp));
+        List<String> unnamable = new Start(List.of(), driver(JAR, "--cache-dir-with-nul", cache.toString())).finish();
+        assertEquals(loadedFrom(copyIn(tmp)), unnamable);
+        assertWholeCopyAlone(copyIn(tmp));
     }
 
     @Test
