@@ -24,7 +24,8 @@ import java.util.regex.Pattern;
  * One place the jar's library may be copied to before it is loaded:
  * {@code <parent>/zozudu/<sha256>/} and, for the second and further class
  * loaders of one JVM, {@code <parent>/zozudu/<sha256>/<n>/}. Every folder
- * from {@code zozudu/} down must belong to the user running the JVM and,
+ * from {@code zozudu/} down must belong to the user running the JVM (or to
+ * the owner the folders it makes get: see {@link Owner}) and,
  * where the file system has POSIX permissions, be writable by nobody else,
  * so that nobody else can put another file in the copy's place. Of the
  * parents, only the fallback (shared, as {@code java.io.tmpdir} may be) is
@@ -249,10 +250,19 @@ final class CacheFolder {
         }
     }
 
-    /** The user running this JVM, against whom folders' owners are checked. */
+    /**
+     * The user running this JVM, against whom folders' owners are checked.
+     * Windows may give the folders a process makes another owner than its
+     * user: an elevated administrator's go to Administrators where policy
+     * says so (the default on Windows Server), a service's to SYSTEM, whose
+     * user.name names no account. Such a process would refuse the very
+     * folders it made; so a folder is also accepted when its owner is the
+     * one a folder this JVM makes inside it gets.
+     */
     static final class Owner {
         private final String name;
         private final UserPrincipal principal;
+        private UserPrincipal ownFoldersOwner;
 
         Owner(String name, UserPrincipal principal) {
             this.name = name;
@@ -284,7 +294,33 @@ final class CacheFolder {
             if (principal != null ? principal.equals(actual) : isNamed(actual.getName())) {
                 return null;
             }
+            if (actual.equals(ownFoldersOwner(folder))) {
+                return null;
+            }
             return folder + " is owned by " + actual.getName() + ", not by " + name + ", who runs this JVM";
+        }
+
+        /**
+         * The owner a folder this JVM makes in the given one gets: learned
+         * once, from a folder made and removed at once; null when none can
+         * be made there.
+         */
+        private synchronized UserPrincipal ownFoldersOwner(Path folder) {
+            if (ownFoldersOwner == null) {
+                try {
+                    Path probe = Files.createTempDirectory(folder, ".owner");
+                    try {
+                        ownFoldersOwner = Files.getOwner(probe);
+                    } finally {
+                        Files.deleteIfExists(probe);
+                    }
+                } catch (IOException e) {
+                    return null;
+                } catch (SecurityException e) {
+                    return null;
+                }
+            }
+            return ownFoldersOwner;
         }
 
         private boolean isNamed(String account) {

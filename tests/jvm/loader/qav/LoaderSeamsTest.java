@@ -5,12 +5,16 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.io.IOException;
+import java.nio.file.Files;
 import java.nio.file.OpenOption;
+import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
 import java.util.Arrays;
 import java.util.List;
 import java.util.stream.Collectors;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 
@@ -134,5 +138,22 @@ class LoaderSeamsTest {
     })
     void theReportAsksAboutTheDriveOfTheWindowsFolder(String windowsDirectory, String root) {
         assertEquals(root, Main.driveRoot(windowsDirectory));
+    }
+
+    @Test
+    void aFolderOwnedAsThisJvmsNewFoldersAreIsItsOwnWhateverUserNameSays(@TempDir Path temp) throws IOException {
+        // A service's user.name names no account, and an elevated
+        // administrator's new folders may belong to Administrators: what
+        // this JVM makes is still its own; another user's folder is not.
+        CacheFolder.Owner service = new CacheFolder.Owner("MACHINE$", null);
+        Path made = Files.createDirectory(temp.resolve("made"));
+        assertNull(service.refusal(made));
+        Path theirs = Files.createDirectory(temp.resolve("theirs"));
+        Files.setAttribute(theirs, "unix:uid", NativeLoaderTest.OTHER_USER);
+        String refused = service.refusal(theirs);
+        assertTrue(refused != null && refused.contains("is owned by " + NativeLoaderTest.OTHER_USER), refused);
+        try (java.util.stream.Stream<Path> left = Files.list(theirs)) {
+            assertEquals(0, left.count(), "the folder made to learn the owner is removed");
+        }
     }
 }
