@@ -65,7 +65,10 @@ if [ "$form" = instance ]; then
 else
   cp "$root/java/qav/Native.java" "$work/src/qav/Native.java"
 fi
-cp "$root/java/qav/NativeLoader.java" "$root/java/qav/CacheFolder.java" "$work/src/qav/"
+# The loader's classes as they are; Native finds no jar there and takes the system path.
+for source in "$root"/java/qav/*.java; do
+  case $(basename "$source") in Native.java | Main.java) ;; *) cp "$source" "$work/src/qav/" ;; esac
+done
 "$javac" -Xlint:all -Werror -d "$work/classes" "$work"/src/qav/*.java
 "$javac" -d "$work/classes" -cp "$work/classes:$junit" "$here/qav/NativeTest.java"
 run_junit "$work/classes" qav.NativeTest \

@@ -1,0 +1,214 @@
+package qav;
+
+import java.io.ByteArrayOutputStream;
+import java.io.File;
+import java.io.IOException;
+import java.io.InputStream;
+import java.net.URISyntaxException;
+import java.net.URL;
+import java.security.CodeSource;
+import java.security.MessageDigest;
+import java.security.NoSuchAlgorithmException;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipFile;
+
+/**
+ * The libraries carried by the jar that holds qav/Native.class, read from
+ * that jar file itself, never from another class-path entry: the table
+ * written at build time (qav/libraries.tsv: resource, size, CRC32 and
+ * SHA-256 of each, a line each) and the entries' bytes. The SHA-256 names
+ * the cache folder; size and CRC32, which the JDK computes without its
+ * security providers, tell damaged bytes from the built ones. Being in the
+ * same jar, they guard against damage, not against a deliberately edited
+ * jar: only a signature does that.
+ */
+final class JarLibrary {
+    static final String TABLE = "qav/libraries.tsv";
+
+    /** One line of the table. */
+    static final class Carried {
+        final String resource;
+        final long size;
+        final long crc32;
+        final String sha256;
+
+        Carried(String resource, long size, long crc32, String sha256) {
+            this.resource = resource;
+            this.size = size;
+            this.crc32 = crc32;
+            this.sha256 = sha256;
+        }
+
+        String fileName() {
+            return resource.substring(resource.lastIndexOf('/') + 1);
+        }
+    }
+
+    /** The jar, or null when the class does not come from a jar file. */
+    final File jar;
+    /** Why there is no jar, or null. */
+    final String noJar;
+    final List<Carried> carried;
+
+    private JarLibrary(File jar, String noJar, List<Carried> carried) {
+        this.jar = jar;
+        this.noJar = noJar;
+        this.carried = carried;
+    }
+
+    /** The jar holding the class, and its table; IOException when that jar cannot be read. */
+    static JarLibrary of(Class<?> anchor) throws IOException {
+        CodeSource source = anchor.getProtectionDomain().getCodeSource();
+        URL location = source == null ? null : source.getLocation();
+        if (location == null || !location.getProtocol().equals("file")) {
+            return new JarLibrary(null, "qav.Native does not come from a jar file (" + location + ")",
+                    new ArrayList<Carried>());
+        }
+        File jar;
+        try {
+            jar = new File(location.toURI());
+        } catch (URISyntaxException e) {
+            return new JarLibrary(null, "qav.Native comes from " + location + ", not a file", new ArrayList<Carried>());
+        } catch (IllegalArgumentException e) {
+            return new JarLibrary(null, "qav.Native comes from " + location + ", not a file", new ArrayList<Carried>());
+        }
+        if (!jar.isFile()) {
+            return new JarLibrary(null, "qav.Native comes from the folder " + jar + ", not a jar",
+                    new ArrayList<Carried>());
+        }
+        ZipFile zip = new ZipFile(jar);
+        try {
+            ZipEntry entry = zip.getEntry(TABLE);
+            List<Carried> carried = new ArrayList<Carried>();
+            if (entry != null) {
+                InputStream in = zip.getInputStream(entry);
+                try {
+                    parse(new String(readAll(in, 1 << 16), "UTF-8"), carried);
+                } finally {
+                    in.close();
+                }
+            }
+            return new JarLibrary(jar, null, carried);
+        } finally {
+            zip.close();
+        }
+    }
+
+    static void parse(String table, List<Carried> into) throws IOException {
+        for (int start = 0; start < table.length();) {
+            int end = table.indexOf('\n', start);
+            String line = table.substring(start, end < 0 ? table.length() : end);
+            start = end < 0 ? table.length() : end + 1;
+            if (line.isEmpty()) {
+                continue;
+            }
+            String[] fields = new String[4];
+            int at = 0;
+            for (int i = 0; i < 4; i++) {
+                int tab = i == 3 ? line.length() : line.indexOf('\t', at);
+                if (tab < 0) {
+                    throw new IOException(TABLE + " has a line of other than 4 fields: " + line);
+                }
+                fields[i] = line.substring(at, tab);
+                at = tab + 1;
+            }
+            if (!isSha256(fields[3]) || fields[0].indexOf("..") >= 0) {
+                throw new IOException(TABLE + " has a malformed line: " + line);
+            }
+            try {
+                into.add(new Carried(fields[0], Long.parseLong(fields[1]), Long.parseLong(fields[2], 16), fields[3]));
+            } catch (NumberFormatException e) {
+                throw new IOException(TABLE + " has a malformed line: " + line);
+            }
+        }
+    }
+
+    /** 64 lower-case hexadecimal digits: the name of a version's cache folder. */
+    static boolean isSha256(String name) {
+        if (name.length() != 64) {
+            return false;
+        }
+        for (int i = 0; i < 64; i++) {
+            char c = name.charAt(i);
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** The table's line for the resource, or null when the jar carries nothing for it. */
+    Carried find(String resource) {
+        for (Carried library : carried) {
+            if (library.resource.equals(resource)) {
+                return library;
+            }
+        }
+        return null;
+    }
+
+    List<String> names() {
+        List<String> names = new ArrayList<String>();
+        for (Carried library : carried) {
+            names.add(library.resource);
+        }
+        return names;
+    }
+
+    /** The library's bytes as the jar holds them (checked against the table as they are copied). */
+    InputStream open(Carried library) throws IOException {
+        final ZipFile zip = new ZipFile(jar);
+        ZipEntry entry = zip.getEntry(library.resource);
+        if (entry == null) {
+            zip.close();
+            throw new IOException("the jar's table names " + library.resource + ", which the jar " + jar + " lacks");
+        }
+        return new java.io.FilterInputStream(zip.getInputStream(entry)) {
+            @Override
+            public void close() throws IOException {
+                try {
+                    super.close();
+                } finally {
+                    zip.close();
+                }
+            }
+        };
+    }
+
+    static byte[] readAll(InputStream in, int limit) throws IOException {
+        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+        byte[] buffer = new byte[8192];
+        for (int n; (n = in.read(buffer)) > 0;) {
+            bytes.write(buffer, 0, n);
+            if (bytes.size() > limit) {
+                throw new IOException("more than " + limit + " bytes");
+            }
+        }
+        return bytes.toByteArray();
+    }
+
+    /** Hexadecimal, lower case, no String.format (its first use costs tens of milliseconds). */
+    static String hex(byte[] bytes) {
+        StringBuilder hex = new StringBuilder(bytes.length * 2);
+        for (byte b : bytes) {
+            hex.append(Character.forDigit((b >> 4) & 0xf, 16)).append(Character.forDigit(b & 0xf, 16));
+        }
+        return hex.toString();
+    }
+
+    /** The SHA-256 of the bytes; only to name bytes that are refused. */
+    static String sha256(InputStream in) throws IOException {
+        try {
+            MessageDigest digest = MessageDigest.getInstance("SHA-256");
+            byte[] buffer = new byte[16384];
+            for (int n; (n = in.read(buffer)) > 0;) {
+                digest.update(buffer, 0, n);
+            }
+            return hex(digest.digest());
+        } catch (NoSuchAlgorithmException e) {
+            return "(no SHA-256 in this JVM)";
+        }
+    }
+}
