@@ -6,6 +6,7 @@ import java.nio.ByteBuffer;
 import java.nio.channels.FileChannel;
 import java.nio.channels.FileLock;
 import java.nio.channels.OverlappingFileLockException;
+import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.OpenOption;
@@ -60,6 +61,7 @@ final class LibraryCopy {
     Outcome load(FolderRule.Walk folder, Path copy) throws IOException, FolderRule.Refused {
         for (int attempt = 0; attempt < 2; attempt++) {
             String refusal = folder.file(copy);
+            boolean replace = refusal != FolderRule.MISSING;
             if (refusal == null) {
                 Outcome outcome = loadIfWhole(copy, folder.fileKey());
                 if (outcome != null) {
@@ -71,7 +73,7 @@ final class LibraryCopy {
             }
             InputStream bytes = jar.open(library);
             try {
-                write(rule, copy, bytes, library);
+                write(rule, copy, bytes, library, replace);
             } finally {
                 bytes.close();
             }
@@ -166,9 +168,12 @@ final class LibraryCopy {
      * Writes the bytes as the copy: to a partial file in the same (trusted)
      * folder, checked against the table as they are written, then renamed
      * into place, so that no start ever sees a partial copy. Bytes that
-     * differ from the table are refused, naming both.
+     * differ from the table are refused, naming both. A missing copy is put
+     * in place only if no other start has put one there meanwhile (a hard
+     * link fails on an existing name), so that a copy another start is
+     * loading is not renamed over; replace renames over one judged wrong.
      */
-    static void write(FolderRule rule, Path copy, InputStream bytes, JarLibrary.Carried library)
+    static void write(FolderRule rule, Path copy, InputStream bytes, JarLibrary.Carried library, boolean replace)
             throws IOException, FolderRule.Refused {
         Path partial = copy.resolveSibling(partialName(copy.getFileName().toString()));
         boolean moved = false;
@@ -193,6 +198,18 @@ final class LibraryCopy {
             }
             if (size != library.size || crc.getValue() != library.crc32) {
                 throw new FolderRule.Refused(differs(library, size, crc.getValue(), partial));
+            }
+            if (!replace) {
+                try {
+                    Files.createLink(copy, partial);
+                    return;  // the partial name goes in finally
+                } catch (FileAlreadyExistsException e) {
+                    return;  // another start's copy: checked as it is
+                } catch (IOException e) {
+                    // No hard links on this file system: renamed below.
+                } catch (UnsupportedOperationException e) {
+                    // Likewise.
+                }
             }
             try {
                 Files.move(partial, copy, StandardCopyOption.ATOMIC_MOVE);

@@ -47,12 +47,24 @@ final class WindowsFolders extends FolderRule {
     private final Map<String, UserPrincipal> trusted;
     private final String userSid;
     private final OpenOption[] held;
+    private final Source source;
+
+    /** Where the facts come from: the file system, or a test's table. */
+    interface Source {
+        /** The facts of the file or folder, read without following links; null when there is none. */
+        WindowsRule.Facts read(Path path) throws IOException;
+    }
 
     WindowsFolders(String userSid, Map<String, UserPrincipal> trusted) {
+        this(userSid, trusted, null);
+    }
+
+    WindowsFolders(String userSid, Map<String, UserPrincipal> trusted, Source source) {
         this.rule = new WindowsRule(userSid);
         this.userSid = userSid;
         this.trusted = trusted;
         this.held = heldOpenOptions(EXTENDED_OPEN_OPTION);
+        this.source = source;
     }
 
     /** The JDK's principals for the user's SID and the system's, by SID string, else by account name. */
@@ -95,6 +107,9 @@ final class WindowsFolders extends FolderRule {
     }
 
     WindowsRule.Facts read(Path path) throws IOException {
+        if (source != null) {
+            return source.read(path);
+        }
         int attributes;
         try {
             attributes = ((Integer) Files.getAttribute(path, "dos:attributes", LinkOption.NOFOLLOW_LINKS)).intValue();
