@@ -1,6 +1,5 @@
 package qav;
 
-import java.nio.file.InvalidPathException;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
@@ -34,15 +33,16 @@ final class CacheFolder {
         this.fallback = fallback;
     }
 
+    /** The places in order; environment null stands for the process's own. */
     static List<CacheFolder> candidates(JvmFacts jvm, Properties properties, Map<String, String> environment) {
         List<CacheFolder> places = new ArrayList<CacheFolder>();
         String named = properties.getProperty(NativeLoader.CACHE_DIR_PROPERTY);
         if (named != null) {
             places.add(place(jvm, NativeLoader.CACHE_DIR_PROPERTY, named, null, false));
         } else if (jvm.isWindows()) {
-            places.add(place(jvm, "%LOCALAPPDATA%", environment.get("LOCALAPPDATA"), null, false));
+            places.add(place(jvm, "%LOCALAPPDATA%", variable(environment, "LOCALAPPDATA"), null, false));
         } else {
-            String xdg = environment.get("XDG_CACHE_HOME");
+            String xdg = variable(environment, "XDG_CACHE_HOME");
             if (xdg != null && xdg.startsWith("/")) {
                 places.add(place(jvm, "$XDG_CACHE_HOME", xdg, null, false));
             } else {
@@ -51,6 +51,11 @@ final class CacheFolder {
         }
         places.add(place(jvm, "java.io.tmpdir", properties.getProperty("java.io.tmpdir"), null, true));
         return places;
+    }
+
+    /** The variable from the map given, or (null) from the process's environment. */
+    private static String variable(Map<String, String> environment, String name) {
+        return environment == null ? System.getenv(name) : environment.get(name);
     }
 
     private static CacheFolder place(JvmFacts jvm, String source, String value, String below, boolean fallback) {
@@ -80,7 +85,8 @@ final class CacheFolder {
                 }
             }
             return new CacheFolder("the cache folder " + path, path, null, fallback);
-        } catch (InvalidPathException e) {
+        } catch (RuntimeException e) {
+            // InvalidPathException, not named: a caught type is loaded with the class.
             return new CacheFolder(name, null, source + " names no path this file system can hold ("
                     + e.getMessage() + ")", fallback);
         }

@@ -27,23 +27,29 @@ abstract class FolderRule {
         }
     }
 
-    /** The checks from the root down; each level is judged knowing the one above it. */
-    abstract static class Walk {
-        /**
-         * Null when the folder is trusted, MISSING when there is none, else
-         * why not. A level is written when the loader makes or writes
-         * something in it.
-         */
-        abstract String level(Path level, boolean written) throws IOException;
+    /**
+     * A fresh rule for one walk from the root down: each level is judged
+     * knowing the one above it, so a walk is asked level by level, in order.
+     */
+    abstract FolderRule walk();
 
-        /** The same for a file in the last level, the copy: null, MISSING or why not. */
-        abstract String file(Path file) throws IOException;
+    /**
+     * Null when the folder is trusted, MISSING when there is none, else
+     * why not. A level is written when the loader makes or writes
+     * something in it.
+     */
+    abstract String level(Path level, boolean written) throws IOException;
 
-        /** What names the file the last call to file() judged (POSIX: device and inode), or null. */
-        abstract Object fileKey();
+    /** The same for a file in the last level, the copy: null, MISSING or why not. */
+    abstract String file(Path file) throws IOException;
+
+    /** What names the file the last call to file() judged (POSIX: device and inode), or null. */
+    abstract Object fileKey();
+
+    /** The rule for this JVM's system and user. */
+    static FolderRule of(JvmFacts jvm, UserIdentity user) {
+        return jvm.isWindows() ? WindowsFolders.of(user) : new PosixFolders(user.uid);
     }
-
-    abstract Walk walk();
 
     /** Makes a folder only the user can write; FileAlreadyExistsException when the name is taken. */
     abstract void makeFolder(Path folder) throws IOException;
@@ -57,10 +63,14 @@ abstract class FolderRule {
     /** Whether the name is a real folder (no link) owned by the user, as cleanup asks before it looks inside. */
     abstract boolean isOwnFolder(Path folder) throws IOException;
 
-    /** How the copy is opened while it is checked and loaded; null when this JVM cannot hold it. */
+    /**
+     * How the copy is opened while it is checked and loaded, denying
+     * others write and delete access; null for a plain read, where the
+     * system cannot deny that or this JVM cannot ask for it.
+     */
     abstract OpenOption[] held();
 
-    /** Why held() is null. */
+    /** Why this JVM cannot hold the copy as its system could, or null. */
     abstract String cannotHold();
 
     /** What names the file now, read by its path without following links (POSIX), else null. */
@@ -71,8 +81,8 @@ abstract class FolderRule {
      * the user can write; every level at or below firstWritten (null: none)
      * counts as written. Answers the walk standing at the folder.
      */
-    final Walk walkTo(Path folder, Path firstWritten) throws IOException, Refused {
-        Walk walk = walk();
+    final FolderRule walkTo(Path folder, Path firstWritten) throws IOException, Refused {
+        FolderRule walk = walk();
         Path level = folder.getRoot();
         if (level == null) {
             throw new Refused(folder + " is not an absolute path");
@@ -87,7 +97,10 @@ abstract class FolderRule {
             if (refusal == MISSING) {
                 try {
                     makeFolder(level);
-                } catch (FileAlreadyExistsException e) {
+                } catch (IOException e) {
+                    if (!(e instanceof FileAlreadyExistsException)) {
+                        throw e;
+                    }
                     // Another start made it meanwhile: judged like any other.
                 }
                 refusal = walk.level(level, written);

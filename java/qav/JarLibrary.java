@@ -1,14 +1,12 @@
 package qav;
 
+import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.File;
 import java.io.IOException;
 import java.io.InputStream;
-import java.net.URISyntaxException;
 import java.net.URL;
 import java.security.CodeSource;
-import java.security.MessageDigest;
-import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.zip.ZipEntry;
@@ -69,9 +67,8 @@ final class JarLibrary {
         File jar;
         try {
             jar = new File(location.toURI());
-        } catch (URISyntaxException e) {
-            return new JarLibrary(null, "qav.Native comes from " + location + ", not a file", new ArrayList<Carried>());
-        } catch (IllegalArgumentException e) {
+        } catch (Exception e) {
+            // URISyntaxException, IllegalArgumentException: no file's address.
             return new JarLibrary(null, "qav.Native comes from " + location + ", not a file", new ArrayList<Carried>());
         }
         if (!jar.isFile()) {
@@ -119,7 +116,8 @@ final class JarLibrary {
             }
             try {
                 into.add(new Carried(fields[0], Long.parseLong(fields[1]), Long.parseLong(fields[2], 16), fields[3]));
-            } catch (NumberFormatException e) {
+            } catch (RuntimeException e) {
+                // NumberFormatException, not named: a caught type is loaded with the class.
                 throw new IOException(TABLE + " has a malformed line: " + line);
             }
         }
@@ -159,56 +157,32 @@ final class JarLibrary {
 
     /** The library's bytes as the jar holds them (checked against the table as they are copied). */
     InputStream open(Carried library) throws IOException {
-        final ZipFile zip = new ZipFile(jar);
-        ZipEntry entry = zip.getEntry(library.resource);
-        if (entry == null) {
-            zip.close();
-            throw new IOException("the jar's table names " + library.resource + ", which the jar " + jar + " lacks");
-        }
-        return new java.io.FilterInputStream(zip.getInputStream(entry)) {
-            @Override
-            public void close() throws IOException {
-                try {
-                    super.close();
-                } finally {
-                    zip.close();
-                }
+        ZipFile zip = new ZipFile(jar);
+        try {
+            ZipEntry entry = zip.getEntry(library.resource);
+            if (entry == null) {
+                throw new IOException("the jar's table names " + library.resource + ", which the jar " + jar
+                        + " lacks");
             }
-        };
+            InputStream in = zip.getInputStream(entry);
+            try {
+                // A byte more than the table says, so that a longer entry shows.
+                return new ByteArrayInputStream(readAll(in, (int) Math.min(library.size + 1, Integer.MAX_VALUE - 1)));
+            } finally {
+                in.close();
+            }
+        } finally {
+            zip.close();
+        }
     }
 
+    /** At most limit bytes of the stream: what is beyond is left unread. */
     static byte[] readAll(InputStream in, int limit) throws IOException {
         ByteArrayOutputStream bytes = new ByteArrayOutputStream();
-        byte[] buffer = new byte[8192];
-        for (int n; (n = in.read(buffer)) > 0;) {
+        byte[] buffer = new byte[65536];
+        for (int n; bytes.size() < limit && (n = in.read(buffer, 0, Math.min(buffer.length, limit - bytes.size()))) > 0;) {
             bytes.write(buffer, 0, n);
-            if (bytes.size() > limit) {
-                throw new IOException("more than " + limit + " bytes");
-            }
         }
         return bytes.toByteArray();
-    }
-
-    /** Hexadecimal, lower case, no String.format (its first use costs tens of milliseconds). */
-    static String hex(byte[] bytes) {
-        StringBuilder hex = new StringBuilder(bytes.length * 2);
-        for (byte b : bytes) {
-            hex.append(Character.forDigit((b >> 4) & 0xf, 16)).append(Character.forDigit(b & 0xf, 16));
-        }
-        return hex.toString();
-    }
-
-    /** The SHA-256 of the bytes; only to name bytes that are refused. */
-    static String sha256(InputStream in) throws IOException {
-        try {
-            MessageDigest digest = MessageDigest.getInstance("SHA-256");
-            byte[] buffer = new byte[16384];
-            for (int n; (n = in.read(buffer)) > 0;) {
-                digest.update(buffer, 0, n);
-            }
-            return hex(digest.digest());
-        } catch (NoSuchAlgorithmException e) {
-            return "(no SHA-256 in this JVM)";
-        }
     }
 }

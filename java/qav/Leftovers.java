@@ -4,7 +4,6 @@ import java.io.IOException;
 import java.nio.channels.FileChannel;
 import java.nio.channels.FileLock;
 import java.nio.channels.OverlappingFileLockException;
-import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.NoSuchFileException;
@@ -43,6 +42,32 @@ final class Leftovers {
         this.fileName = fileName;
         this.notes = notes;
         this.before = now - STALE_MILLIS;
+    }
+
+    /**
+     * Whether the cache's zozudu folder may hold anything to sweep: another
+     * name beside this version's folder, or one beside the copy and the
+     * numbered folders in it. Asked with java.io alone, so that the usual
+     * start, which finds nothing, pays for no more.
+     */
+    static boolean mayHoldLeftovers(Path root, String sha256, String fileName) {
+        String[] versions = root.toFile().list();
+        if (versions == null || versions.length != 1 || !versions[0].equals(sha256)) {
+            return versions != null;
+        }
+        String[] names = root.resolve(sha256).toFile().list();
+        for (String name : names == null ? new String[0] : names) {
+            if (!name.equals(fileName) && !isCopyNumber(name)) {
+                return true;
+            }
+            if (isCopyNumber(name)) {
+                String[] inside = root.resolve(sha256).resolve(name).toFile().list();
+                if (inside == null || inside.length != 1 || !inside[0].equals(fileName)) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     /** In the cache's zozudu folder: other versions' folders, and this version's partial copies. */
@@ -111,7 +136,7 @@ final class Leftovers {
 
     private void sweepPartials(Path folder) {
         for (Path file : list(folder)) {
-            if (LibraryCopy.isPartial(file.getFileName().toString(), fileName)) {
+            if (CopyWriter.isPartial(file.getFileName().toString(), fileName)) {
                 try {
                     if (modified(file) < before) {
                         remove(file);
@@ -143,7 +168,7 @@ final class Leftovers {
     private void removeCopies(Path folder) throws IOException {
         for (Path file : list(folder)) {
             String name = file.getFileName().toString();
-            if (name.equals(fileName) || LibraryCopy.isPartial(name, fileName)) {
+            if (name.equals(fileName) || CopyWriter.isPartial(name, fileName)) {
                 remove(file);
             }
         }
@@ -171,21 +196,21 @@ final class Leftovers {
         return Files.getLastModifiedTime(path, LinkOption.NOFOLLOW_LINKS).toMillis();
     }
 
+    /**
+     * The names in a folder already trusted (java.io lists them without
+     * the first-use cost of the JDK's directory streams).
+     */
     private static List<Path> list(Path folder) {
         List<Path> entries = new ArrayList<Path>();
-        try {
-            DirectoryStream<Path> stream = Files.newDirectoryStream(folder);
-            try {
-                for (Path entry : stream) {
-                    entries.add(entry);
+        String[] names = folder.toFile().list();
+        if (names != null) {
+            for (String name : names) {
+                try {
+                    entries.add(folder.resolve(name));
+                } catch (RuntimeException e) {
+                    // A name this file system cannot give as a Path: not one of ours.
                 }
-            } finally {
-                stream.close();
             }
-        } catch (IOException e) {
-            // Nothing to sweep there.
-        } catch (RuntimeException e) {
-            // Likewise (a name this file system cannot give as a Path).
         }
         return entries;
     }

@@ -1,50 +1,33 @@
 package qav;
 
+import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStream;
-import java.nio.ByteBuffer;
-import java.nio.channels.FileChannel;
-import java.nio.channels.FileLock;
-import java.nio.channels.OverlappingFileLockException;
-import java.nio.file.FileAlreadyExistsException;
-import java.nio.file.Files;
-import java.nio.file.LinkOption;
-import java.nio.file.OpenOption;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
-import java.nio.file.StandardOpenOption;
-import java.util.ArrayList;
-import java.util.Arrays;
-import java.util.HashSet;
-import java.util.List;
-import java.util.concurrent.ThreadLocalRandom;
 import java.util.zip.CRC32;
 
 /**
- * One copy of the jar's library in a trusted folder: written whole (a
- * partial file renamed into place), checked against the jar's table
- * through a handle held open until System.load returns, and loaded.
+ * One copy of the jar's library in a trusted folder: checked against the
+ * jar's table through a handle held open until System.load returns, and
+ * loaded; written (CopyWriter) when it is missing or wrong. Where the
+ * system can deny others write access to an open file (Windows) the handle
+ * does (HeldCopy); elsewhere the trusted folders keep anyone else from
+ * replacing the copy, and its file key, read before the check and after
+ * the load, shows that nobody did.
  *
- * <p>A class loader that binds a copy marks it with a shared lock on a
- * byte far beyond its end, kept as long as that class loader lives. The
- * JVM keeps one table of the locks all its class loaders hold, so a second
- * class loader learns that a copy is taken in this JVM from its attempt to
- * lock the same byte, without reading the copy; other processes are not
- * hindered, since the lock is shared and lies beyond the file's bytes.
+ * <p>A second class loader of this JVM finds copy 1 taken (the JDK loads a
+ * library into one class loader only) and moves on to copy 2 and so on,
+ * without reading the copies taken: on Linux this process's mappings
+ * (/proc/self/maps) name them; elsewhere a lock that the class loader
+ * holding a copy keeps on it tells (HeldCopy).
  */
 final class LibraryCopy {
-    /** The byte whose lock marks a copy as bound to a class loader of this JVM. */
-    static final long MARK = Long.MAX_VALUE - 1;
-
-    /** The handles of the loaded copy, held while this class loader lives. */
-    private static final List<FileChannel> HELD = new ArrayList<FileChannel>();
-
-    enum Outcome { LOADED, TAKEN }
-
     private final FolderRule rule;
     private final JarLibrary jar;
     private final JarLibrary.Carried library;
     private final NativeLoader.Notes notes;
+    /** This process's mappings, read once (Linux). */
+    private String maps;
 
     LibraryCopy(FolderRule rule, JarLibrary jar, JarLibrary.Carried library, NativeLoader.Notes notes) {
         this.rule = rule;
@@ -55,17 +38,16 @@ final class LibraryCopy {
 
     /**
      * Loads the copy in the folder the walk stands at, (re)writing it when
-     * it is missing or differs from the jar's; TAKEN when another class
-     * loader of this JVM has it.
+     * it is missing or differs from the jar's: true when it is loaded, false
+     * when another class loader of this JVM has it.
      */
-    Outcome load(FolderRule.Walk folder, Path copy) throws IOException, FolderRule.Refused {
+    boolean load(FolderRule folder, Path copy) throws IOException, FolderRule.Refused {
         for (int attempt = 0; attempt < 2; attempt++) {
             String refusal = folder.file(copy);
-            boolean replace = refusal != FolderRule.MISSING;
             if (refusal == null) {
-                Outcome outcome = loadIfWhole(copy, folder.fileKey());
-                if (outcome != null) {
-                    return outcome;
+                Boolean loaded = loadIfWhole(copy, folder.fileKey());
+                if (loaded != null) {
+                    return loaded.booleanValue();
                 }
                 notes.note("the cached " + copy, "its bytes differ from the jar's; writing it again");
             } else if (refusal != FolderRule.MISSING) {
@@ -73,7 +55,7 @@ final class LibraryCopy {
             }
             InputStream bytes = jar.open(library);
             try {
-                write(rule, copy, bytes, library, replace);
+                CopyWriter.write(rule, copy, bytes, library, refusal != FolderRule.MISSING);
             } finally {
                 bytes.close();
             }
@@ -81,63 +63,63 @@ final class LibraryCopy {
         throw new FolderRule.Refused(copy + " changed again while it was being loaded");
     }
 
-    /** Loads the copy when its bytes are the jar's; null when they are not. */
-    private Outcome loadIfWhole(Path copy, Object key) throws IOException, FolderRule.Refused {
-        OpenOption[] held = rule.held();
-        FileChannel channel = FileChannel.open(copy, new HashSet<OpenOption>(Arrays.asList(held)));
-        boolean keep = false;
+    /** Loads the copy when its bytes are the jar's (true; false: taken); null when they are not. */
+    private Boolean loadIfWhole(Path copy, Object key) throws IOException, FolderRule.Refused {
+        Boolean mapped = rule.held() == null ? mapped(copy) : null;
+        if (mapped == null) {
+            return new HeldCopy(this, rule).loadIfWhole(copy, key);
+        }
+        if (mapped.booleanValue()) {
+            return Boolean.FALSE;
+        }
+        FileInputStream in = new FileInputStream(copy.toFile());
         try {
-            FileLock mark;
-            try {
-                mark = channel.tryLock(MARK, 1, true);
-            } catch (OverlappingFileLockException e) {
-                return Outcome.TAKEN;
-            } catch (IOException e) {
-                mark = null;  // a file system without locks: the load itself tells
-            }
-            if (!isWhole(channel, library)) {
+            if (!isWhole(in, library)) {
                 return null;
             }
-            try {
-                systemLoad(copy);
-            } catch (UnsatisfiedLinkError e) {
-                if (mark == null) {
-                    notes.loadFailed(e);
-                    return Outcome.TAKEN;
-                }
-                throw new FolderRule.Refused(String.valueOf(e.getMessage()));
-            }
-            Object after = rule.fileKey(copy);
-            if (key != null && !key.equals(after)) {
-                throw new FolderRule.Refused(copy + " was replaced while it was loaded (file " + key + ", then " + after
-                        + ")");
-            }
-            synchronized (HELD) {
-                HELD.add(channel);
-            }
-            keep = true;
-            return Outcome.LOADED;
+            load(copy, key, false);
+            return Boolean.TRUE;
         } finally {
-            if (!keep) {
-                channel.close();
-            }
+            in.close();
         }
     }
 
-    /** Whether the file's bytes are those the jar's table describes (size and CRC32). */
-    static boolean isWhole(FileChannel channel, JarLibrary.Carried library) throws IOException {
-        if (channel.size() != library.size) {
-            return false;
-        }
+    /** Whether the bytes are those the jar's table describes (size and CRC32). */
+    boolean isWhole(InputStream in) throws IOException {
+        return isWhole(in, library);
+    }
+
+    static boolean isWhole(InputStream in, JarLibrary.Carried library) throws IOException {
         CRC32 crc = new CRC32();
-        ByteBuffer buffer = ByteBuffer.allocate(65536);
+        byte[] buffer = new byte[65536];
         long total = 0;
-        for (int n; (n = channel.read(buffer)) > 0;) {
-            crc.update(buffer.array(), 0, n);
+        for (int n; (n = in.read(buffer)) > 0 && total <= library.size;) {
+            crc.update(buffer, 0, n);
             total += n;
-            buffer.clear();
         }
         return total == library.size && crc.getValue() == library.crc32;
+    }
+
+    /**
+     * Loads the checked copy; false when it failed where another class
+     * loader of this JVM may hold it (nothing else tells so then).
+     */
+    boolean load(Path copy, Object key, boolean mayBeTaken) throws IOException, FolderRule.Refused {
+        try {
+            systemLoad(copy);
+        } catch (UnsatisfiedLinkError e) {
+            if (mayBeTaken) {
+                notes.loadFailed(e);
+                return false;
+            }
+            throw new FolderRule.Refused(String.valueOf(e.getMessage()));
+        }
+        Object after = rule.fileKey(copy);
+        if (key != null && !key.equals(after)) {
+            throw new FolderRule.Refused(copy + " was replaced while it was loaded (file " + key + ", then " + after
+                    + ")");
+        }
+        return true;
     }
 
     @SuppressWarnings("restricted")
@@ -145,100 +127,24 @@ final class LibraryCopy {
         System.load(file.toString());
     }
 
-    /** The name of a partial copy: the copy's name, a random number, ".part". */
-    static String partialName(String fileName) {
-        return fileName + "." + (ThreadLocalRandom.current().nextLong() >>> 1) + ".part";
-    }
-
-    /** Whether the name is one partialName gives for the copy's name. */
-    static boolean isPartial(String name, String fileName) {
-        int digits = name.length() - fileName.length() - ".".length() - ".part".length();
-        if (digits <= 0 || !name.startsWith(fileName + ".") || !name.endsWith(".part")) {
-            return false;
-        }
-        for (int i = fileName.length() + 1; i < name.length() - ".part".length(); i++) {
-            if (name.charAt(i) < '0' || name.charAt(i) > '9') {
-                return false;
-            }
-        }
-        return true;
-    }
-
     /**
-     * Writes the bytes as the copy: to a partial file in the same (trusted)
-     * folder, checked against the table as they are written, then renamed
-     * into place, so that no start ever sees a partial copy. Bytes that
-     * differ from the table are refused, naming both. A missing copy is put
-     * in place only if no other start has put one there meanwhile (a hard
-     * link fails on an existing name), so that a copy another start is
-     * loading is not renamed over; replace renames over one judged wrong.
+     * Whether this process has the file mapped, as Linux lists it in
+     * /proc/self/maps: then a class loader of this JVM has loaded it. Null
+     * where there is no such list.
      */
-    static void write(FolderRule rule, Path copy, InputStream bytes, JarLibrary.Carried library, boolean replace)
-            throws IOException, FolderRule.Refused {
-        Path partial = copy.resolveSibling(partialName(copy.getFileName().toString()));
-        boolean moved = false;
-        try {
-            CRC32 crc = new CRC32();
-            long size = 0;
-            FileChannel out = FileChannel.open(partial, new HashSet<OpenOption>(Arrays.asList(
-                    StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE, LinkOption.NOFOLLOW_LINKS)),
-                    rule.newFile());
+    private Boolean mapped(Path copy) {
+        if (maps == null) {
             try {
-                byte[] buffer = new byte[65536];
-                for (int n; (n = bytes.read(buffer)) > 0;) {
-                    crc.update(buffer, 0, n);
-                    size += n;
-                    ByteBuffer chunk = ByteBuffer.wrap(buffer, 0, n);
-                    while (chunk.hasRemaining()) {
-                        out.write(chunk);
-                    }
-                }
-            } finally {
-                out.close();
-            }
-            if (size != library.size || crc.getValue() != library.crc32) {
-                throw new FolderRule.Refused(differs(library, size, crc.getValue(), partial));
-            }
-            if (!replace) {
+                FileInputStream in = new FileInputStream("/proc/self/maps");
                 try {
-                    Files.createLink(copy, partial);
-                    return;  // the partial name goes in finally
-                } catch (FileAlreadyExistsException e) {
-                    return;  // another start's copy: checked as it is
-                } catch (IOException e) {
-                    // No hard links on this file system: renamed below.
-                } catch (UnsupportedOperationException e) {
-                    // Likewise.
+                    maps = new String(JarLibrary.readAll(in, 64 << 20), "UTF-8");
+                } finally {
+                    in.close();
                 }
-            }
-            try {
-                Files.move(partial, copy, StandardCopyOption.ATOMIC_MOVE);
-                moved = true;
             } catch (IOException e) {
-                // Windows refuses to replace a DLL that another process holds
-                // or has loaded; that copy is checked as it is.
-            }
-        } finally {
-            if (!moved) {
-                Files.deleteIfExists(partial);
+                return null;
             }
         }
-    }
-
-    private static String differs(JarLibrary.Carried library, long size, long crc, Path written) {
-        String sha256;
-        try {
-            InputStream in = Files.newInputStream(written, LinkOption.NOFOLLOW_LINKS);
-            try {
-                sha256 = JarLibrary.sha256(in);
-            } finally {
-                in.close();
-            }
-        } catch (IOException e) {
-            sha256 = "(unreadable: " + e + ")";
-        }
-        return "the jar's " + library.resource + " is not the library it was built with: expected " + library.size
-                + " bytes, CRC32 " + Long.toHexString(library.crc32) + ", SHA-256 " + library.sha256 + "; found "
-                + size + " bytes, CRC32 " + Long.toHexString(crc) + ", SHA-256 " + sha256;
+        return maps.indexOf(" " + copy + "\n") >= 0 || maps.indexOf(" " + copy + " (deleted)\n") >= 0;
     }
 }

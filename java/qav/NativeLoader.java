@@ -139,16 +139,12 @@ final class NativeLoader {
                     + "=true searches it first)");
         }
         UserIdentity user = UserIdentity.current(jvm);
-        FolderRule rule = null;
-        if (user.unknown == null) {
-            rule = jvm.isWindows() ? new WindowsFolders(user.sid, WindowsFolders.principals(user.sid, user.account))
-                    : new PosixFolders(user.uid);
-        }
+        FolderRule rule = user.unknown == null ? FolderRule.of(jvm, user) : null;
         LibraryCopy copier = rule == null ? null : new LibraryCopy(rule, jar, library, notes);
-        for (CacheFolder place : CacheFolder.candidates(jvm, System.getProperties(), System.getenv())) {
+        for (CacheFolder place : CacheFolder.candidates(jvm, System.getProperties(), null)) {
             try {
                 String refusal = place.refusal != null ? place.refusal : user.unknown;
-                if (refusal == null && place.fallback && rule.held() == null) {
+                if (refusal == null && place.fallback && rule.cannotHold() != null) {
                     refusal = rule.cannotHold() + ", which a shared folder needs";
                 }
                 if (refusal != null) {
@@ -183,11 +179,13 @@ final class NativeLoader {
                 throw new FolderRule.Refused(unspellable);
             }
             // The parent counts as written: the loader makes its zozudu folder there.
-            FolderRule.Walk walk = rule.walkTo(folder, place.parent);
-            if (copier.load(walk, copy) == LibraryCopy.Outcome.LOADED) {
+            FolderRule walk = rule.walkTo(folder, place.parent);
+            if (copier.load(walk, copy)) {
                 loaded(copy, "the jar's " + library.resource + ", copied to the cache");
-                new Leftovers(rule, library.fileName(), notes, System.currentTimeMillis()).sweepCache(root,
-                        library.sha256);
+                if (Leftovers.mayHoldLeftovers(root, library.sha256, library.fileName())) {
+                    new Leftovers(rule, library.fileName(), notes, System.currentTimeMillis()).sweepCache(root,
+                            library.sha256);
+                }
                 return true;
             }
             notes.note("the jar's " + library.resource + " as " + copy, "in use by another class loader of this JVM");
@@ -200,7 +198,7 @@ final class NativeLoader {
     /** A folder of its own with a fresh name in the shared parent, for this class loader alone. */
     private boolean loadFresh(Path parent, FolderRule rule, LibraryCopy copier, JarLibrary.Carried library)
             throws IOException, FolderRule.Refused {
-        FolderRule.Walk walk = rule.walkTo(parent, null);
+        FolderRule walk = rule.walkTo(parent, null);
         Path own = rule.makeFreshFolder(parent, Leftovers.FRESH_PREFIX);
         String refusal = walk.level(own, true);
         if (refusal != null) {
@@ -217,7 +215,7 @@ final class NativeLoader {
         if (unspellable != null) {
             throw new FolderRule.Refused(unspellable);
         }
-        if (copier.load(walk, copy) != LibraryCopy.Outcome.LOADED) {
+        if (!copier.load(walk, copy)) {
             UnsatisfiedLinkError first = notes.firstLoadError;
             throw new FolderRule.Refused(first == null ? copy + " did not load" : first.getMessage());
         }

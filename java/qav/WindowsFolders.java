@@ -48,6 +48,8 @@ final class WindowsFolders extends FolderRule {
     private final String userSid;
     private final OpenOption[] held;
     private final Source source;
+    /** In a walk: the facts of the level above. */
+    private WindowsRule.Facts above;
 
     /** Where the facts come from: the file system, or a test's table. */
     interface Source {
@@ -65,6 +67,10 @@ final class WindowsFolders extends FolderRule {
         this.trusted = trusted;
         this.held = heldOpenOptions(EXTENDED_OPEN_OPTION);
         this.source = source;
+    }
+
+    static FolderRule of(UserIdentity user) {
+        return new WindowsFolders(user.sid, principals(user.sid, user.account));
     }
 
     /** The JDK's principals for the user's SID and the system's, by SID string, else by account name. */
@@ -152,37 +158,35 @@ final class WindowsFolders extends FolderRule {
     }
 
     @Override
-    Walk walk() {
-        return new Walk() {
-            private WindowsRule.Facts above;
+    FolderRule walk() {
+        return new WindowsFolders(userSid, trusted, source);
+    }
 
-            @Override
-            String level(Path level, boolean written) throws IOException {
-                return judge(level, written, true);
-            }
+    @Override
+    String level(Path level, boolean written) throws IOException {
+        return judge(level, written, true);
+    }
 
-            @Override
-            String file(Path file) throws IOException {
-                return judge(file, true, false);
-            }
+    @Override
+    String file(Path file) throws IOException {
+        return judge(file, true, false);
+    }
 
-            @Override
-            Object fileKey() {
-                return null;
-            }
+    @Override
+    Object fileKey() {
+        return null;
+    }
 
-            private String judge(Path path, boolean written, boolean folder) throws IOException {
-                WindowsRule.Facts facts = read(path);
-                if (facts == null) {
-                    return MISSING;
-                }
-                String refusal = rule.refusal(path.toString(), facts, above, written, folder);
-                if (folder) {
-                    above = facts;
-                }
-                return refusal;
-            }
-        };
+    private String judge(Path path, boolean written, boolean folder) throws IOException {
+        WindowsRule.Facts facts = read(path);
+        if (facts == null) {
+            return MISSING;
+        }
+        String refusal = rule.refusal(path.toString(), facts, above, written, folder);
+        if (folder) {
+            above = facts;
+        }
+        return refusal;
     }
 
     /** Full control for the user and the system, inherited by what the folder holds; nobody else. */
@@ -257,7 +261,7 @@ final class WindowsFolders extends FolderRule {
 
     @Override
     String cannotHold() {
-        return "this JVM cannot hold a file against change (no " + EXTENDED_OPEN_OPTION + ")";
+        return held != null ? null : "this JVM cannot hold a file against change (no " + EXTENDED_OPEN_OPTION + ")";
     }
 
     @Override

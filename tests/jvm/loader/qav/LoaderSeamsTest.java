@@ -80,8 +80,8 @@ class LoaderSeamsTest {
         // shared folders.
         assertNull(WindowsFolders.heldOpenOptions("com.sun.nio.file.NoSuchOptions"));
         // Elsewhere the trusted folders and the file key guard the copy.
-        assertArrayEquals(new OpenOption[] {StandardOpenOption.READ, LinkOption.NOFOLLOW_LINKS},
-                new PosixFolders(0).held());
+        assertNull(new PosixFolders(0).held());
+        assertNull(new PosixFolders(0).cannotHold());
     }
 
     /** An option no file system knows: opening with it fails, showing who opened with it. */
@@ -122,8 +122,23 @@ class LoaderSeamsTest {
         }
 
         @Override
-        Walk walk() {
+        FolderRule walk() {
             return rule.walk();
+        }
+
+        @Override
+        String level(Path level, boolean written) throws IOException {
+            return rule.level(level, written);
+        }
+
+        @Override
+        String file(Path file) throws IOException {
+            return rule.file(file);
+        }
+
+        @Override
+        Object fileKey() {
+            return rule.fileKey();
         }
 
         @Override
@@ -202,7 +217,7 @@ class LoaderSeamsTest {
         AtomicReference<Throwable> writerFailed = new AtomicReference<>();
         Thread writer = new Thread(() -> {
             try {
-                LibraryCopy.write(rule, copy, stalling, library, false);
+                CopyWriter.write(rule, copy, stalling, library, false);
             } catch (FolderRule.Refused e) {
                 // Expected: the cut-short bytes are not the library.
             } catch (Throwable e) {

@@ -132,7 +132,7 @@ class WindowsSeamsTest {
             String file) throws IOException {
         WindowsFolders rule = new WindowsFolders(user, Map.of(), path -> world.get(path.toString()));
         try {
-            FolderRule.Walk walk = rule.walkTo(Paths.get(folder), firstWritten == null ? null : Paths.get(firstWritten));
+            FolderRule walk = rule.walkTo(Paths.get(folder), firstWritten == null ? null : Paths.get(firstWritten));
             return file == null ? null : walk.file(Paths.get(folder, file));
         } catch (FolderRule.Refused e) {
             return e.getMessage();
