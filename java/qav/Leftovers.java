@@ -44,32 +44,6 @@ final class Leftovers {
         this.before = now - STALE_MILLIS;
     }
 
-    /**
-     * Whether the cache's zozudu folder may hold anything to sweep: another
-     * name beside this version's folder, or one beside the copy and the
-     * numbered folders in it. Asked with java.io alone, so that the usual
-     * start, which finds nothing, pays for no more.
-     */
-    static boolean mayHoldLeftovers(Path root, String sha256, String fileName) {
-        String[] versions = root.toFile().list();
-        if (versions == null || versions.length != 1 || !versions[0].equals(sha256)) {
-            return versions != null;
-        }
-        String[] names = root.resolve(sha256).toFile().list();
-        for (String name : names == null ? new String[0] : names) {
-            if (!name.equals(fileName) && !isCopyNumber(name)) {
-                return true;
-            }
-            if (isCopyNumber(name)) {
-                String[] inside = root.resolve(sha256).resolve(name).toFile().list();
-                if (inside == null || inside.length != 1 || !inside[0].equals(fileName)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
     /** In the cache's zozudu folder: other versions' folders, and this version's partial copies. */
     void sweepCache(Path root, String sha256) {
         for (Path version : list(root)) {
@@ -81,7 +55,7 @@ final class Leftovers {
                 if (name.equals(sha256)) {
                     sweepPartials(version);
                     for (Path numbered : list(version)) {
-                        if (isCopyNumber(numbered.getFileName().toString()) && rule.isOwnFolder(numbered)) {
+                        if (CacheFolder.isCopyNumber(numbered.getFileName().toString()) && rule.isOwnFolder(numbered)) {
                             sweepPartials(numbered);
                         }
                     }
@@ -150,7 +124,7 @@ final class Leftovers {
 
     private void removeVersion(Path version) throws IOException {
         for (Path entry : list(version)) {
-            if (isCopyNumber(entry.getFileName().toString()) && rule.isOwnFolder(entry)) {
+            if (CacheFolder.isCopyNumber(entry.getFileName().toString()) && rule.isOwnFolder(entry)) {
                 removeCopies(entry);
                 remove(entry);
             }
@@ -179,18 +153,6 @@ final class Leftovers {
         notes.note("left over: " + path, "removed");
     }
 
-    static boolean isCopyNumber(String name) {
-        if (name.isEmpty() || name.length() > 2 || name.charAt(0) == '0') {
-            return false;
-        }
-        for (int i = 0; i < name.length(); i++) {
-            if (name.charAt(i) < '0' || name.charAt(i) > '9') {
-                return false;
-            }
-        }
-        int number = Integer.parseInt(name);
-        return number >= 2 && number <= NativeLoader.MAX_COPIES;
-    }
 
     private static long modified(Path path) throws IOException {
         return Files.getLastModifiedTime(path, LinkOption.NOFOLLOW_LINKS).toMillis();

@@ -182,7 +182,7 @@ final class NativeLoader {
             FolderRule walk = rule.walkTo(folder, place.parent);
             if (copier.load(walk, copy)) {
                 loaded(copy, "the jar's " + library.resource + ", copied to the cache");
-                if (Leftovers.mayHoldLeftovers(root, library.sha256, library.fileName())) {
+                if (CacheFolder.mayHoldLeftovers(root, library.sha256, library.fileName())) {
                     new Leftovers(rule, library.fileName(), notes, System.currentTimeMillis()).sweepCache(root,
                             library.sha256);
                 }
