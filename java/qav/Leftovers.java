@@ -135,6 +135,11 @@ final class Leftovers {
 
     private void removeFresh(Path folder) throws IOException {
         removeCopies(folder);
+        for (Path file : list(folder)) {
+            if (CopyWriter.isPartial(file.getFileName().toString(), LOCK)) {
+                remove(file);
+            }
+        }
         remove(folder.resolve(LOCK));
         remove(folder);
     }

@@ -5,8 +5,10 @@ import java.io.IOException;
 import java.io.PrintStream;
 import java.nio.channels.FileChannel;
 import java.nio.charset.Charset;
+import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.util.ArrayList;
 import java.util.List;
@@ -204,12 +206,16 @@ final class NativeLoader {
         if (refusal != null) {
             throw new FolderRule.Refused(refusal == FolderRule.MISSING ? own + " vanished" : refusal);
         }
-        FileChannel lock = FileChannel.open(own.resolve(Leftovers.LOCK), StandardOpenOption.CREATE_NEW,
-                StandardOpenOption.READ, StandardOpenOption.WRITE, LinkOption.NOFOLLOW_LINKS);
-        lock.lock();
+        // The lock file appears under its name already locked, so that
+        // another start's cleanup never finds it free in a folder just made.
+        Path unnamed = own.resolve(CopyWriter.partialName(Leftovers.LOCK));
+        FileChannel lock = FileChannel.open(unnamed, StandardOpenOption.CREATE_NEW, StandardOpenOption.READ,
+                StandardOpenOption.WRITE, LinkOption.NOFOLLOW_LINKS);
         synchronized (FRESH) {
             FRESH.add(lock);
         }
+        lock.lock();
+        Files.move(unnamed, own.resolve(Leftovers.LOCK), StandardCopyOption.ATOMIC_MOVE);
         Path copy = own.resolve(library.fileName());
         String unspellable = unspellable(jvm, copy.toString());
         if (unspellable != null) {
