@@ -19,6 +19,11 @@ import java.util.Properties;
  * place: the current folder is never the cache's parent.
  */
 final class CacheFolder {
+    /** Stands in for the user's cache folder as the copy's parent. */
+    static final String PROPERTY = "zozudu.cache.dir";
+    /** Copies for further class loaders of one JVM: folders 2 to this. */
+    static final int MAX_COPIES = 64;
+
     final String name;
     /** The parent folder, or null when the value names none. */
     final Path parent;
@@ -36,9 +41,9 @@ final class CacheFolder {
     /** The places in order; environment null stands for the process's own. */
     static List<CacheFolder> candidates(JvmFacts jvm, Properties properties, Map<String, String> environment) {
         List<CacheFolder> places = new ArrayList<CacheFolder>();
-        String named = properties.getProperty(NativeLoader.CACHE_DIR_PROPERTY);
+        String named = properties.getProperty(PROPERTY);
         if (named != null) {
-            places.add(place(jvm, NativeLoader.CACHE_DIR_PROPERTY, named, null, false));
+            places.add(place(jvm, PROPERTY, named, null, false));
         } else if (jvm.isWindows()) {
             places.add(place(jvm, "%LOCALAPPDATA%", variable(environment, "LOCALAPPDATA"), null, false));
         } else {
@@ -129,6 +134,6 @@ final class CacheFolder {
             }
         }
         int number = Integer.parseInt(name);
-        return number >= 2 && number <= NativeLoader.MAX_COPIES;
+        return number >= 2 && number <= MAX_COPIES;
     }
 }

@@ -46,10 +46,6 @@ abstract class FolderRule {
     /** What names the file the last call to file() judged (POSIX: device and inode), or null. */
     abstract Object fileKey();
 
-    /** The rule for this JVM's system and user. */
-    static FolderRule of(JvmFacts jvm, UserIdentity user) {
-        return jvm.isWindows() ? WindowsFolders.of(user) : new PosixFolders(user.uid);
-    }
 
     /** Makes a folder only the user can write; FileAlreadyExistsException when the name is taken. */
     abstract void makeFolder(Path folder) throws IOException;

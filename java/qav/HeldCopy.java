@@ -1,9 +1,7 @@
 package qav;
 
 import java.io.IOException;
-import java.nio.channels.Channels;
 import java.nio.channels.FileChannel;
-import java.nio.channels.FileLock;
 import java.nio.channels.OverlappingFileLockException;
 import java.nio.file.LinkOption;
 import java.nio.file.OpenOption;
@@ -13,9 +11,10 @@ import java.util.ArrayList;
 import java.util.List;
 
 /**
- * The copy checked and loaded through a channel that the rule opens (on
- * Windows denying others write and delete access, so that the file checked
- * is the file loaded), kept open while this class loader lives.
+ * The copy opened through a channel for its check and load, as the rule
+ * asks (on Windows denying others write and delete access, so that the
+ * file checked is the file loaded), kept open while this class loader
+ * lives.
  *
  * <p>The class loader that binds a copy marks it with a shared lock on a
  * byte far beyond its end. The JVM keeps one table of the locks all its
@@ -31,44 +30,34 @@ final class HeldCopy {
     /** The handles of the loaded copy, held while this class loader lives. */
     private static final List<FileChannel> HELD = new ArrayList<FileChannel>();
 
-    private final LibraryCopy copier;
-    private final FolderRule rule;
-
-    HeldCopy(LibraryCopy copier, FolderRule rule) {
-        this.copier = copier;
-        this.rule = rule;
+    private HeldCopy() {
     }
 
-    /** Loads the copy when its bytes are the jar's (true; false: taken); null when they are not. */
-    Boolean loadIfWhole(Path copy, Object key) throws IOException, FolderRule.Refused {
+    /**
+     * The copy opened with the rule's options (a plain read where it has
+     * none) and marked as this class loader's; null when another class
+     * loader of this JVM has marked it. marked[0] tells whether the mark
+     * could be made (a file system without locks cannot).
+     */
+    static FileChannel open(FolderRule rule, Path copy, boolean[] marked) throws IOException {
         OpenOption[] held = rule.held();
         FileChannel channel = FileChannel.open(copy, held != null ? held
                 : new OpenOption[] {StandardOpenOption.READ, LinkOption.NOFOLLOW_LINKS});
-        boolean keep = false;
         try {
-            FileLock mark;
-            try {
-                mark = channel.tryLock(MARK, 1, true);
-            } catch (OverlappingFileLockException e) {
-                return Boolean.FALSE;
-            } catch (IOException e) {
-                mark = null;  // a file system without locks: the load itself tells
-            }
-            if (!copier.isWhole(Channels.newInputStream(channel))) {
-                return null;
-            }
-            if (!copier.load(copy, key, mark == null)) {
-                return Boolean.FALSE;
-            }
-            synchronized (HELD) {
-                HELD.add(channel);
-            }
-            keep = true;
-            return Boolean.TRUE;
-        } finally {
-            if (!keep) {
-                channel.close();
-            }
+            marked[0] = channel.tryLock(MARK, 1, true) != null;
+        } catch (OverlappingFileLockException e) {
+            channel.close();
+            return null;
+        } catch (IOException e) {
+            marked[0] = false;  // a file system without locks: the load itself tells
+        }
+        return channel;
+    }
+
+    /** Keeps the channel of the loaded copy open, and its mark, while this class loader lives. */
+    static void keep(FileChannel channel) {
+        synchronized (HELD) {
+            HELD.add(channel);
         }
     }
 }

@@ -8,6 +8,9 @@ import java.util.Locale;
  * names pass through. Tests pass in those of JVMs that cannot run here.
  */
 final class JvmFacts {
+    /** The library's name, as System.mapLibraryName takes it. */
+    static final String LIBRARY = "zozudu";
+
     final String osName;
     final String osArch;
     final String dataModel;
@@ -56,10 +59,10 @@ final class JvmFacts {
             arch = "aarch64";
         }
         if (isWindows()) {
-            return "win32-" + arch + "/" + NativeLoader.NAME + ".dll";
+            return "win32-" + arch + "/" + LIBRARY + ".dll";
         }
         return lettersAndDigits(osName.toLowerCase(Locale.ROOT)) + "-" + arch + "/"
-                + System.mapLibraryName(NativeLoader.NAME);
+                + System.mapLibraryName(LIBRARY);
     }
 
     private static String lettersAndDigits(String text) {

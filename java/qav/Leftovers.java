@@ -34,10 +34,10 @@ final class Leftovers {
 
     private final FolderRule rule;
     private final String fileName;
-    private final NativeLoader.Notes notes;
+    private final Notes notes;
     private final long before;
 
-    Leftovers(FolderRule rule, String fileName, NativeLoader.Notes notes, long now) {
+    Leftovers(FolderRule rule, String fileName, Notes notes, long now) {
         this.rule = rule;
         this.fileName = fileName;
         this.notes = notes;

@@ -3,6 +3,8 @@ package qav;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.nio.channels.Channels;
+import java.nio.channels.FileChannel;
 import java.nio.file.Path;
 import java.util.zip.CRC32;
 
@@ -25,11 +27,11 @@ final class LibraryCopy {
     private final FolderRule rule;
     private final JarLibrary jar;
     private final JarLibrary.Carried library;
-    private final NativeLoader.Notes notes;
+    private final Notes notes;
     /** This process's mappings, read once (Linux). */
     private String maps;
 
-    LibraryCopy(FolderRule rule, JarLibrary jar, JarLibrary.Carried library, NativeLoader.Notes notes) {
+    LibraryCopy(FolderRule rule, JarLibrary jar, JarLibrary.Carried library, Notes notes) {
         this.rule = rule;
         this.jar = jar;
         this.library = library;
@@ -67,7 +69,7 @@ final class LibraryCopy {
     private Boolean loadIfWhole(Path copy, Object key) throws IOException, FolderRule.Refused {
         Boolean mapped = rule.held() == null ? mapped(copy) : null;
         if (mapped == null) {
-            return new HeldCopy(this, rule).loadIfWhole(copy, key);
+            return loadIfWholeHeld(copy, key);
         }
         if (mapped.booleanValue()) {
             return Boolean.FALSE;
@@ -84,11 +86,32 @@ final class LibraryCopy {
         }
     }
 
-    /** Whether the bytes are those the jar's table describes (size and CRC32). */
-    boolean isWhole(InputStream in) throws IOException {
-        return isWhole(in, library);
+    /** Checks and loads the copy through a channel that marks it as this class loader's (HeldCopy). */
+    private Boolean loadIfWholeHeld(Path copy, Object key) throws IOException, FolderRule.Refused {
+        boolean[] marked = {false};
+        FileChannel channel = HeldCopy.open(rule, copy, marked);
+        if (channel == null) {
+            return Boolean.FALSE;
+        }
+        boolean keep = false;
+        try {
+            if (!isWhole(Channels.newInputStream(channel), library)) {
+                return null;
+            }
+            if (!load(copy, key, !marked[0])) {
+                return Boolean.FALSE;
+            }
+            HeldCopy.keep(channel);
+            keep = true;
+            return Boolean.TRUE;
+        } finally {
+            if (!keep) {
+                channel.close();
+            }
+        }
     }
 
+    /** Whether the bytes are those the jar's table describes (size and CRC32). */
     static boolean isWhole(InputStream in, JarLibrary.Carried library) throws IOException {
         CRC32 crc = new CRC32();
         byte[] buffer = new byte[65536];
@@ -104,7 +127,7 @@ final class LibraryCopy {
      * Loads the checked copy; false when it failed where another class
      * loader of this JVM may hold it (nothing else tells so then).
      */
-    boolean load(Path copy, Object key, boolean mayBeTaken) throws IOException, FolderRule.Refused {
+    private boolean load(Path copy, Object key, boolean mayBeTaken) throws IOException, FolderRule.Refused {
         try {
             systemLoad(copy);
         } catch (UnsatisfiedLinkError e) {

@@ -33,7 +33,7 @@ package qav;
  */
 public final class Native {
     static {
-        NativeLoader.load();
+        NativeLoader.load(Native.class);
     }
 
     private Native() {

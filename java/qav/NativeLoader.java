@@ -25,59 +25,33 @@ import java.util.List;
  * that place's reason in the one UnsatisfiedLinkError that ends the search.
  */
 final class NativeLoader {
-    static final String NAME = "zozudu";
+    static final String NAME = JvmFacts.LIBRARY;
     static final String LIBRARY_PATH_PROPERTY = "zozudu.library.path";
     static final String SYSTEM_PATH_PROPERTY = "zozudu.library.system";
     static final String DEBUG_PROPERTY = "zozudu.debug";
-    /** Stands in for the user's cache folder as the copy's parent. */
-    static final String CACHE_DIR_PROPERTY = "zozudu.cache.dir";
-    /** Copies for further class loaders of one JVM: folders 2 to this. */
-    static final int MAX_COPIES = 64;
+    static final String CACHE_DIR_PROPERTY = CacheFolder.PROPERTY;
+    static final int MAX_COPIES = CacheFolder.MAX_COPIES;
 
     private static volatile File loadedFile;
     private static volatile String loadedFrom;
     /** The lock files of this class loader's own fresh folders, held while it lives. */
     private static final List<FileChannel> FRESH = new ArrayList<FileChannel>();
 
-    /** The places tried and why they did not serve, and the debug output. */
-    static final class Notes {
-        private final PrintStream debug;
-        final List<String> tried = new ArrayList<String>();
-        UnsatisfiedLinkError firstLoadError;
-
-        Notes(PrintStream debug) {
-            this.debug = debug;
-        }
-
-        void tried(String place, String why) {
-            tried.add(place + ": " + why);
-            note(place, why);
-        }
-
-        void note(String what, String detail) {
-            if (debug != null) {
-                debug.println(NAME + ": " + what + ": " + detail);
-            }
-        }
-
-        void loadFailed(UnsatisfiedLinkError e) {
-            if (firstLoadError == null) {
-                firstLoadError = e;
-            }
-        }
-    }
-
     private final JvmFacts jvm;
+    /** The class whose jar carries the library: qav.Native. */
+    private final Class<?> anchor;
     private final Notes notes;
 
-    NativeLoader(JvmFacts jvm, PrintStream debug) {
+    NativeLoader(JvmFacts jvm, Class<?> anchor, PrintStream debug) {
         this.jvm = jvm;
+        this.anchor = anchor;
         this.notes = new Notes(debug);
     }
 
-    static void load() {
+    /** Loads the library for the class (qav.Native), from the jar that holds it. */
+    static void load(Class<?> anchor) {
         boolean debugging = Boolean.parseBoolean(System.getProperty(DEBUG_PROPERTY));
-        new NativeLoader(JvmFacts.current(), debugging ? System.err : null).run();
+        new NativeLoader(JvmFacts.current(), anchor, debugging ? System.err : null).run();
     }
 
     /** The file this class loader's Native is bound to, or null before it is. */
@@ -120,7 +94,7 @@ final class NativeLoader {
         String resource = jvm.resourcePath();
         JarLibrary jar;
         try {
-            jar = JarLibrary.of(Native.class);
+            jar = JarLibrary.of(anchor);
         } catch (IOException e) {
             notes.tried("the jar's " + resource, e.toString());
             return null;
@@ -141,7 +115,7 @@ final class NativeLoader {
                     + "=true searches it first)");
         }
         UserIdentity user = UserIdentity.current(jvm);
-        FolderRule rule = user.unknown == null ? FolderRule.of(jvm, user) : null;
+        FolderRule rule = user.unknown == null ? rule(jvm, user) : null;
         LibraryCopy copier = rule == null ? null : new LibraryCopy(rule, jar, library, notes);
         for (CacheFolder place : CacheFolder.candidates(jvm, System.getProperties(), null)) {
             try {
@@ -166,6 +140,11 @@ final class NativeLoader {
             }
         }
         return null;
+    }
+
+    /** The rule for this JVM's system and user. */
+    private static FolderRule rule(JvmFacts jvm, UserIdentity user) {
+        return jvm.isWindows() ? WindowsFolders.of(user) : new PosixFolders(user.uid);
     }
 
     /** The copy for this class loader below the user's cache folder: copy 1, or the first not taken. */

@@ -101,7 +101,7 @@ class LoaderSeamsTest {
         Path copy = Files.write(folder.resolve("libzozudu.so"), bytes);
         Files.setPosixFilePermissions(copy, PosixFilePermissions.fromString("rw-------"));
         JarLibrary.Carried library = carried(bytes);
-        LibraryCopy copier = new LibraryCopy(marked, null, library, new NativeLoader.Notes(null));
+        LibraryCopy copier = new LibraryCopy(marked, null, library, new Notes(null));
         UnsupportedOperationException opened = assertThrows(UnsupportedOperationException.class,
                 () -> copier.load(marked.walkTo(folder, folder), copy));
         assertTrue(String.valueOf(opened.getMessage()).contains("HELD_BY_THE_RULE"), opened.toString());
@@ -232,11 +232,11 @@ class LoaderSeamsTest {
         }
         assertEquals(1, partial.size(), "the writer's partial file: " + partial);
 
-        new Leftovers(rule, "libzozudu.so", new NativeLoader.Notes(null), System.currentTimeMillis()).sweepCache(root,
+        new Leftovers(rule, "libzozudu.so", new Notes(null), System.currentTimeMillis()).sweepCache(root,
                 sha256);
         assertTrue(Files.exists(partial.get(0)), "a partial file being written now is left alone");
         long later = System.currentTimeMillis() + Leftovers.STALE_MILLIS + 60_000;
-        new Leftovers(rule, "libzozudu.so", new NativeLoader.Notes(null), later).sweepCache(root, sha256);
+        new Leftovers(rule, "libzozudu.so", new Notes(null), later).sweepCache(root, sha256);
         assertFalse(Files.exists(partial.get(0)), "the same file, left over, is removed");
 
         resume.countDown();
