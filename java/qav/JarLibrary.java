@@ -6,6 +6,7 @@ import java.io.File;
 import java.io.IOException;
 import java.io.InputStream;
 import java.net.URL;
+import java.nio.charset.StandardCharsets;
 import java.security.CodeSource;
 import java.util.ArrayList;
 import java.util.List;
@@ -64,11 +65,8 @@ final class JarLibrary {
             return new JarLibrary(null, "qav.Native does not come from a jar file (" + location + ")",
                     new ArrayList<Carried>());
         }
-        File jar;
-        try {
-            jar = new File(location.toURI());
-        } catch (Exception e) {
-            // URISyntaxException, IllegalArgumentException: no file's address.
+        File jar = fileOf(location);
+        if (jar == null) {
             return new JarLibrary(null, "qav.Native comes from " + location + ", not a file", new ArrayList<Carried>());
         }
         if (!jar.isFile()) {
@@ -91,6 +89,48 @@ final class JarLibrary {
         } finally {
             zip.close();
         }
+    }
+
+    /**
+     * The file a file: URL names, as new File(url.toURI()) gives it, less
+     * the first use of java.net.URI's parser: the path with its %XX escapes
+     * read as UTF-8 (a class loader escapes nothing else), a host as a UNC
+     * share, the slash before a Windows drive dropped. Null for an
+     * escape that is not one.
+     */
+    static File fileOf(URL location) {
+        String path = location.getPath();
+        byte[] bytes = new byte[path.length() * 3];
+        int length = 0;
+        for (int i = 0; i < path.length(); i++) {
+            char c = path.charAt(i);
+            if (c == '%') {
+                int high = i + 2 < path.length() ? Character.digit(path.charAt(i + 1), 16) : -1;
+                int low = high < 0 ? -1 : Character.digit(path.charAt(i + 2), 16);
+                if (low < 0) {
+                    return null;
+                }
+                bytes[length++] = (byte) (high << 4 | low);
+                i += 2;
+            } else {
+                byte[] encoded = String.valueOf(c).getBytes(StandardCharsets.UTF_8);
+                if (Character.isHighSurrogate(c) && i + 1 < path.length()) {
+                    encoded = path.substring(i, i + 2).getBytes(StandardCharsets.UTF_8);
+                    i++;
+                }
+                System.arraycopy(encoded, 0, bytes, length, encoded.length);
+                length += encoded.length;
+            }
+        }
+        String decoded = new String(bytes, 0, length, StandardCharsets.UTF_8);
+        String host = location.getAuthority();
+        if (host != null && !host.isEmpty()) {
+            decoded = "//" + host + decoded;
+        } else if (File.separatorChar == '\\' && decoded.length() > 2 && decoded.charAt(0) == '/'
+                && decoded.charAt(2) == ':') {
+            decoded = decoded.substring(1);
+        }
+        return new File(decoded);
     }
 
     static void parse(String table, List<Carried> into) throws IOException {

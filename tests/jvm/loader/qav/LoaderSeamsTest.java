@@ -177,6 +177,18 @@ class LoaderSeamsTest {
         }
     }
 
+    @ParameterizedTest
+    @CsvSource({
+        "/tmp/zozudu.jar", "/tmp/a b/zozudu.jar", "/tmp/a+b/zozudu.jar", "/tmp/100%/zozudu.jar",
+        "/tmp/\u674e\u00e9/zozudu.jar", "/tmp/\ud83d\ude00/zozudu.jar", "/tmp/a#b;c?d/zozudu.jar",
+    })
+    void theJarIsTheFileItsClassLoaderNamesByUrl(String path) throws Exception {
+        // As the class path gives it, and as java.net.URI would read it back.
+        java.net.URL url = new java.io.File(path).toURI().toURL();
+        assertEquals(new java.io.File(url.toURI()), JarLibrary.fileOf(url), url.toString());
+        assertEquals(path, JarLibrary.fileOf(url).getPath());
+    }
+
     @Test
     void aPartialCopyIsRemovedUnderTheNameItsWriterGaveIt(@TempDir Path temp) throws Exception {
         // The writer stops mid-copy (a JVM killed there leaves its partial
