@@ -14,20 +14,26 @@ package qav;
  * places that has it: the file that the system property
  * {@code zozudu.library.path} names; the DLL that the jar carries for the
  * running JVM ({@code win32-x86/zozudu.dll}, {@code win32-x86-64/zozudu.dll}
- * or {@code win32-aarch64/zozudu.dll}), copied into
- * {@code %LOCALAPPDATA%\zozudu\<sha256>\} (or below {@code java.io.tmpdir}
- * when that folder belongs to the user) and checked as it loads; a
- * {@code zozudu} library on {@code java.library.path} only when the jar has
- * none for this JVM, or before the jar's when the system property
- * {@code zozudu.library.system} is {@code true}. With
- * {@code -Dzozudu.debug=true} it reports each place tried on the standard
- * error stream. When none serves, the class fails to initialise with an
- * {@link UnsatisfiedLinkError} that names each place tried and why it
- * failed.
+ * or {@code win32-aarch64/zozudu.dll}), read from the jar that holds this
+ * class, checked against the table of sizes and checksums built into that
+ * jar, copied into {@code %LOCALAPPDATA%\zozudu\<sha256>\} (else into a
+ * folder of the JVM's own below {@code java.io.tmpdir}) and loaded while held
+ * against change; a {@code zozudu} library on {@code java.library.path}
+ * only when the jar has none for this JVM, or before the jar's when the
+ * system property {@code zozudu.library.system} is {@code true}. The copy is
+ * used only where every folder from the drive's root down is owned by the
+ * user running the JVM (the SID of its process token) or by the system, and
+ * nobody else may delete, rename or replace it; that guards against other
+ * local users, not against the same user or an administrator, and the table
+ * guards against damage, not against a deliberately edited jar (a signature
+ * does that). With {@code -Dzozudu.debug=true} it reports each place tried
+ * and the file loaded on the standard error stream. When none serves, the
+ * class fails to initialise with an {@link UnsatisfiedLinkError} that names
+ * each place tried and why it failed.
  */
 public final class Native {
     static {
-        NativeLoader.load();
+        NativeLoader.load(Native.class);
     }
 
     private Native() {

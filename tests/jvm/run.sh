@@ -51,8 +51,9 @@ if [ "$form" = loader ]; then
   "$root/scripts/make-jar.sh" "$work/zozudu-classes.jar"
   "$javac" -d "$work/driver" -cp "$work/zozudu-test.jar" "$here/loader/qav/LoaderDriver.java"
   "$javac" -d "$work/classes" -cp "$work/zozudu-test.jar:$work/driver:$junit" \
-    "$here/loader/qav/NativeLoaderTest.java" "$here/loader/qav/LoaderSeamsTest.java"
-  run_junit "$work/classes:$work/zozudu-test.jar" qav.NativeLoaderTest,qav.LoaderSeamsTest \
+    "$here/loader/qav/NativeLoaderTest.java" "$here/loader/qav/LoaderSeamsTest.java" \
+    "$here/loader/qav/WindowsSeamsTest.java"
+  run_junit "$work/classes:$work/zozudu-test.jar" qav.NativeLoaderTest,qav.LoaderSeamsTest,qav.WindowsSeamsTest \
     -Dzozudu.test.jar="$work/zozudu-test.jar" -Dzozudu.test.classesOnlyJar="$work/zozudu-classes.jar" \
     -Dzozudu.test.driver="$work/driver" -Dzozudu.test.library="$build/libzozudu.so" \
     -Dzozudu.test.resource="$folder/libzozudu.so" -Dzozudu.test.methods="$root/bridge/methods.tsv"
@@ -65,7 +66,10 @@ if [ "$form" = instance ]; then
 else
   cp "$root/java/qav/Native.java" "$work/src/qav/Native.java"
 fi
-cp "$root/java/qav/NativeLoader.java" "$root/java/qav/CacheFolder.java" "$work/src/qav/"
+# The loader's classes as they are; Native finds no jar there and takes the system path.
+for source in "$root"/java/qav/*.java; do
+  case $(basename "$source") in Native.java | Main.java) ;; *) cp "$source" "$work/src/qav/" ;; esac
+done
 "$javac" -Xlint:all -Werror -d "$work/classes" "$work"/src/qav/*.java
 "$javac" -d "$work/classes" -cp "$work/classes:$junit" "$here/qav/NativeTest.java"
 run_junit "$work/classes" qav.NativeTest \

@@ -15,6 +15,7 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 import zipfile
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DLLS = {"win32-x86/zozudu.dll": 0x014C, "win32-x86-64/zozudu.dll": 0x8664,  # PE machine
@@ -162,7 +163,7 @@ def check_dlls(dist, problems):
 def check_jar(dist, version, license_text, problems):
     jar = zipfile.ZipFile(os.path.join(dist, "zozudu-%s.jar" % version))
     entries = {n for n in jar.namelist() if not n.endswith("/")}
-    expected = {"META-INF/MANIFEST.MF", "META-INF/LICENSE", "qav/methods.tsv", *DLLS,
+    expected = {"META-INF/MANIFEST.MF", "META-INF/LICENSE", "qav/methods.tsv", "qav/libraries.tsv", *DLLS,
                 *("qav/%s.class" % c for c in CLASSES)}
     nested = {n for n in entries if re.fullmatch(r"qav/(%s)\$[A-Za-z0-9$]+\.class" % "|".join(CLASSES), n)}
     if entries - nested != expected:
@@ -181,6 +182,13 @@ def check_jar(dist, version, license_text, problems):
     for name in DLLS:
         if name in entries and jar.read(name) != read(os.path.join(dist, name)):
             problems.append("the jar's %s differs from dist/%s" % (name, name))
+    if "qav/libraries.tsv" in entries:
+        # The loader checks each DLL by this table: size, CRC32, SHA-256.
+        table = jar.read("qav/libraries.tsv").decode("utf-8")
+        wanted = "".join("%s\t%d\t%08x\t%s\n" % (name, len(data), zlib.crc32(data), hashlib.sha256(data).hexdigest())
+                         for name, data in sorted((n, read(os.path.join(dist, n))) for n in DLLS))
+        if table != wanted:
+            problems.append("the jar's qav/libraries.tsv is %r, not %r" % (table, wanted))
     if "META-INF/LICENSE" in entries and jar.read("META-INF/LICENSE") != license_text:
         problems.append("the jar's META-INF/LICENSE differs from LICENSE")
 

@@ -18,7 +18,8 @@ import java.util.TreeSet;
  * (so that two JVMs initialise qav.Native at the same moment), makes the
  * first call, and prints which library files the process mapped.
  *
- * <p>Arguments: {@code [--wait FILE] [--cache-dir-with-nul FOLDER] [--loaders N JAR]}.
+ * <p>Arguments: {@code [--wait FILE] [--hold FILE] [--cache-dir-with-nul FOLDER] [--loaders N JAR]}.
+ * --hold prints "held" after the mapped files and keeps the JVM alive until FILE appears.
  * --cache-dir-with-nul names FOLDER followed by a NUL as the cache folder. With --loaders,
  * the call is made through qav.Native of N class loaders of their own over
  * the jar, all kept alive until the mapped files have been read.
@@ -26,11 +27,14 @@ import java.util.TreeSet;
 public final class LoaderDriver {
     public static void main(String[] args) throws Exception {
         Path go = null;
+        Path hold = null;
         int loaders = 0;
         URL jar = null;
         for (int i = 0; i < args.length; i++) {
             if (args[i].equals("--wait")) {
                 go = Paths.get(args[++i]);
+            } else if (args[i].equals("--hold")) {
+                hold = Paths.get(args[++i]);
             } else if (args[i].equals("--cache-dir-with-nul")) {
                 // A folder name no file system can hold, which no command line can carry.
                 System.setProperty("zozudu.cache.dir", args[++i] + "\0");
@@ -65,6 +69,13 @@ public final class LoaderDriver {
         }
         for (String path : mapped()) {
             System.out.println("loaded " + path);
+        }
+        if (hold != null) {
+            System.out.println("held");
+            System.out.flush();
+            for (int i = 0; i < 6000 && !Files.exists(hold); i++) {
+                Thread.sleep(10);
+            }
         }
         Reference.reachabilityFence(kept);
     }

@@ -2,17 +2,30 @@ package qav;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
+import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.OpenOption;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
+import java.nio.file.attribute.FileAttribute;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.util.Arrays;
 import java.util.List;
+import java.util.Map;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicReference;
 import java.util.stream.Collectors;
+import java.util.stream.Stream;
+import java.util.zip.CRC32;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -21,14 +34,16 @@ import org.junit.jupiter.params.provider.CsvSource;
 /**
  * The loader's choices that depend on the JVM it runs in, with that JVM's
  * facts passed in: how Windows JVMs (which cannot run here) pick their DLL,
- * hold the copy while it loads, and pass over a path they cannot spell.
+ * hold the copy while it loads, and pass over a path they cannot spell;
+ * which cache folders the properties and the environment name; the copy
+ * and its cleanup, with a writer stopped mid-copy.
  */
 class LoaderSeamsTest {
-    static NativeLoader.Jvm jvm(String os, String arch, String model, String version, String jnuEncoding) {
-        return new NativeLoader.Jvm(os, arch, model, version, jnuEncoding);
+    static JvmFacts jvm(String os, String arch, String model, String version, String jnuEncoding) {
+        return new JvmFacts(os, arch, model, version, jnuEncoding);
     }
 
-    static NativeLoader.Jvm windows(String version, String jnuEncoding) {
+    static JvmFacts windows(String version, String jnuEncoding) {
         return jvm("Windows 10", "amd64", "64", version, jnuEncoding);
     }
 
@@ -53,23 +68,195 @@ class LoaderSeamsTest {
 
     @Test
     void onWindowsTheCopyIsHeldWithoutWriteOrDeleteSharing() {
-        String options = NativeLoader.EXTENDED_OPEN_OPTION;
-        for (String version : List.of("1.8", "11", "17", "21")) {
-            OpenOption[] held = NativeLoader.heldOpenOptions(windows(version, "Cp1252"), options);
-            // Named, not imported: the JDK warns of the class on every compile.
-            assertEquals(List.of("READ", "NOSHARE_WRITE", "NOSHARE_DELETE"),
-                    Arrays.stream(held).map(String::valueOf).collect(Collectors.toList()), version);
-            assertEquals(options, held[1].getClass().getName());
-            assertEquals(options, held[2].getClass().getName());
-        }
+        String options = WindowsFolders.EXTENDED_OPEN_OPTION;
+        List<String> expected = List.of("READ", "NOFOLLOW_LINKS", "NOSHARE_WRITE", "NOSHARE_DELETE");
+        OpenOption[] held = new WindowsFolders(WindowsSeamsTest.USER, Map.of()).held();
+        // Named, not imported: the JDK warns of the class on every compile.
+        assertEquals(expected, Arrays.stream(held).map(String::valueOf).collect(Collectors.toList()));
+        assertEquals(options, held[2].getClass().getName());
+        assertEquals(options, held[3].getClass().getName());
         // A runtime without the JDK's extended options (jlinked without
-        // jdk.unsupported) cannot hold it: the caller then passes over
+        // jdk.unsupported) cannot hold it: the loader then passes over
         // shared folders.
-        assertNull(NativeLoader.heldOpenOptions(windows("17", "Cp1252"), "com.sun.nio.file.NoSuchOptions"));
-        // Elsewhere the folder's owner check guards the copy; these options
-        // do not exist there (opening with them fails).
-        assertArrayEquals(new OpenOption[] {StandardOpenOption.READ},
-                NativeLoader.heldOpenOptions(jvm("Linux", "amd64", "64", "17", "UTF-8"), options));
+        assertNull(WindowsFolders.heldOpenOptions("com.sun.nio.file.NoSuchOptions"));
+        // Elsewhere the trusted folders and the file key guard the copy.
+        assertNull(new PosixFolders(0).held());
+        assertNull(new PosixFolders(0).cannotHold());
+    }
+
+    /** An option no file system knows: opening with it fails, showing who opened with it. */
+    enum Marker implements OpenOption { HELD_BY_THE_RULE }
+
+    @Test
+    void theCopyIsCheckedThroughTheHandleTheRuleAsksFor(@TempDir Path temp) throws Exception {
+        PosixFolders posix = new PosixFolders(UserIdentity.current(JvmFacts.current()).uid);
+        FolderRule marked = new DelegatingRule(posix) {
+            @Override
+            OpenOption[] held() {
+                return new OpenOption[] {StandardOpenOption.READ, Marker.HELD_BY_THE_RULE};
+            }
+        };
+        byte[] bytes = "a library".getBytes(StandardCharsets.US_ASCII);
+        Path folder = temp.toRealPath();
+        Path copy = Files.write(folder.resolve("libzozudu.so"), bytes);
+        Files.setPosixFilePermissions(copy, PosixFilePermissions.fromString("rw-------"));
+        JarLibrary.Carried library = carried(bytes);
+        LibraryCopy copier = new LibraryCopy(marked, null, library, new Notes(null));
+        UnsupportedOperationException opened = assertThrows(UnsupportedOperationException.class,
+                () -> copier.load(marked.walkTo(folder, folder), copy));
+        assertTrue(String.valueOf(opened.getMessage()).contains("HELD_BY_THE_RULE"), opened.toString());
+    }
+
+    static JarLibrary.Carried carried(byte[] bytes) {
+        CRC32 crc = new CRC32();
+        crc.update(bytes);
+        return new JarLibrary.Carried("linux-x86-64/libzozudu.so", bytes.length, crc.getValue(), "a".repeat(64));
+    }
+
+    /** A rule that does what another does, for a test to change one answer. */
+    static class DelegatingRule extends FolderRule {
+        final FolderRule rule;
+
+        DelegatingRule(FolderRule rule) {
+            this.rule = rule;
+        }
+
+        @Override
+        FolderRule walk() {
+            return rule.walk();
+        }
+
+        @Override
+        String level(Path level, boolean written) throws IOException {
+            return rule.level(level, written);
+        }
+
+        @Override
+        String file(Path file) throws IOException {
+            return rule.file(file);
+        }
+
+        @Override
+        Object fileKey() {
+            return rule.fileKey();
+        }
+
+        @Override
+        void makeFolder(Path folder) throws IOException {
+            rule.makeFolder(folder);
+        }
+
+        @Override
+        Path makeFreshFolder(Path parent, String prefix) throws IOException {
+            return rule.makeFreshFolder(parent, prefix);
+        }
+
+        @Override
+        FileAttribute<?>[] newFile() {
+            return rule.newFile();
+        }
+
+        @Override
+        boolean isOwnFolder(Path folder) throws IOException {
+            return rule.isOwnFolder(folder);
+        }
+
+        @Override
+        OpenOption[] held() {
+            return rule.held();
+        }
+
+        @Override
+        String cannotHold() {
+            return rule.cannotHold();
+        }
+
+        @Override
+        Object fileKey(Path file) throws IOException {
+            return rule.fileKey(file);
+        }
+    }
+
+    @ParameterizedTest
+    @CsvSource({
+        "/tmp/zozudu.jar", "/tmp/a b/zozudu.jar", "/tmp/a+b/zozudu.jar", "/tmp/100%/zozudu.jar",
+        "/tmp/\u674e\u00e9/zozudu.jar", "/tmp/\ud83d\ude00/zozudu.jar", "/tmp/a#b;c?d/zozudu.jar",
+    })
+    void theJarIsTheFileItsClassLoaderNamesByUrl(String path) throws Exception {
+        // As the class path gives it, and as java.net.URI would read it back.
+        java.net.URL url = new java.io.File(path).toURI().toURL();
+        assertEquals(new java.io.File(url.toURI()), JarLibrary.fileOf(url), url.toString());
+        assertEquals(path, JarLibrary.fileOf(url).getPath());
+    }
+
+    @Test
+    void aPartialCopyIsRemovedUnderTheNameItsWriterGaveIt(@TempDir Path temp) throws Exception {
+        // The writer stops mid-copy (a JVM killed there leaves its partial
+        // file); the cleaner, run as a later start would run it, must know
+        // that file by the name the writer gave it.
+        FolderRule rule = new PosixFolders(UserIdentity.current(JvmFacts.current()).uid);
+        String sha256 = "b".repeat(64);
+        Path root = temp.toRealPath().resolve("zozudu");
+        Path version = Files.createDirectories(root.resolve(sha256));
+        Path copy = version.resolve("libzozudu.so");
+        byte[] bytes = new byte[300_000];
+        JarLibrary.Carried library = carried(bytes);
+        CountDownLatch midWrite = new CountDownLatch(1);
+        CountDownLatch resume = new CountDownLatch(1);
+        InputStream stalling = new InputStream() {
+            int given;
+
+            @Override
+            public int read() {
+                throw new UnsupportedOperationException();
+            }
+
+            @Override
+            public int read(byte[] buffer, int offset, int length) throws IOException {
+                if (given >= 1000) {
+                    midWrite.countDown();
+                    try {
+                        resume.await();
+                    } catch (InterruptedException e) {
+                        throw new IOException(e);
+                    }
+                    return -1;
+                }
+                given += 1000;
+                return 1000;
+            }
+        };
+        AtomicReference<Throwable> writerFailed = new AtomicReference<>();
+        Thread writer = new Thread(() -> {
+            try {
+                CopyWriter.write(rule, copy, stalling, library, false);
+            } catch (FolderRule.Refused e) {
+                // Expected: the cut-short bytes are not the library.
+            } catch (Throwable e) {
+                writerFailed.set(e);
+            }
+        });
+        writer.start();
+        assertTrue(midWrite.await(30, TimeUnit.SECONDS));
+        List<Path> partial;
+        try (Stream<Path> files = Files.list(version)) {
+            partial = files.collect(Collectors.toList());
+        }
+        assertEquals(1, partial.size(), "the writer's partial file: " + partial);
+
+        new Leftovers(rule, "libzozudu.so", new Notes(null), System.currentTimeMillis()).sweepCache(root,
+                sha256);
+        assertTrue(Files.exists(partial.get(0)), "a partial file being written now is left alone");
+        long later = System.currentTimeMillis() + Leftovers.STALE_MILLIS + 60_000;
+        new Leftovers(rule, "libzozudu.so", new Notes(null), later).sweepCache(root, sha256);
+        assertFalse(Files.exists(partial.get(0)), "the same file, left over, is removed");
+
+        resume.countDown();
+        writer.join(30_000);
+        assertNull(writerFailed.get());
+        try (Stream<Path> files = Files.list(version)) {
+            assertEquals(List.of(), files.collect(Collectors.toList()), "the cut-short copy never takes the name");
+        }
     }
 
     @ParameterizedTest
@@ -138,22 +325,5 @@ class LoaderSeamsTest {
     })
     void theReportAsksAboutTheDriveOfTheWindowsFolder(String windowsDirectory, String root) {
         assertEquals(root, Main.driveRoot(windowsDirectory));
-    }
-
-    @Test
-    void aFolderOwnedAsThisJvmsNewFoldersAreIsItsOwnWhateverUserNameSays(@TempDir Path temp) throws IOException {
-        // A service's user.name names no account, and an elevated
-        // administrator's new folders may belong to Administrators: what
-        // this JVM makes is still its own; another user's folder is not.
-        CacheFolder.Owner service = new CacheFolder.Owner("MACHINE$", null);
-        Path made = Files.createDirectory(temp.resolve("made"));
-        assertNull(service.refusal(made));
-        Path theirs = Files.createDirectory(temp.resolve("theirs"));
-        Files.setAttribute(theirs, "unix:uid", NativeLoaderTest.OTHER_USER);
-        String refused = service.refusal(theirs);
-        assertTrue(refused != null && refused.contains("is owned by " + NativeLoaderTest.OTHER_USER), refused);
-        try (java.util.stream.Stream<Path> left = Files.list(theirs)) {
-            assertEquals(0, left.count(), "the folder made to learn the owner is removed");
-        }
     }
 }

@@ -14,6 +14,8 @@ import java.nio.file.Path;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.FileTime;
 import java.nio.file.attribute.PosixFilePermissions;
+import java.security.MessageDigest;
+import java.security.NoSuchAlgorithmException;
 import java.time.Instant;
 import java.time.temporal.ChronoUnit;
 import java.util.ArrayList;
@@ -61,7 +63,32 @@ class NativeLoaderTest {
         cache = Files.createDirectory(work.resolve("localappdata"));
         tmp = Files.createDirectory(work.resolve("tmp"));
         noLibrary = Files.createDirectory(work.resolve("no-library"));
-        sha256 = NativeLoader.sha256(Files.readAllBytes(LIBRARY));
+        sha256 = sha256(Files.readAllBytes(LIBRARY));
+    }
+
+    static String sha256(byte[] bytes) {
+        try {
+            StringBuilder hex = new StringBuilder();
+            for (byte b : MessageDigest.getInstance("SHA-256").digest(bytes)) {
+                hex.append(String.format("%02x", b & 0xff));
+            }
+            return hex.toString();
+        } catch (NoSuchAlgorithmException e) {
+            throw new AssertionError(e);
+        }
+    }
+
+    static final long ME = UserIdentity.current(JvmFacts.current()).uid;
+
+    /** The copy a start loaded from a folder of its own below the parent, checked to be there. */
+    static Path freshCopy(Path parent, List<String> output) {
+        String loaded = output.stream().filter(l -> l.startsWith("loaded ")).findFirst().orElseThrow(
+                () -> new AssertionError(String.join("\n", output)));
+        Path copy = Path.of(loaded.substring("loaded ".length()));
+        assertEquals(parent, copy.getParent().getParent(), loaded);
+        assertTrue(copy.getParent().getFileName().toString().startsWith("zozudu-"), loaded);
+        assertEquals(loadedFrom(copy), output);
+        return copy;
     }
 
     Path copyIn(Path parent) {
@@ -131,7 +158,8 @@ class NativeLoaderTest {
     void assertWholeCopyAlone(Path copy) throws IOException {
         assertArrayEquals(Files.readAllBytes(LIBRARY), Files.readAllBytes(copy), copy + " is whole");
         try (Stream<Path> files = Files.list(copy.getParent())) {
-            assertEquals(List.of(copy), files.filter(Files::isRegularFile).collect(Collectors.toList()),
+            assertEquals(List.of(copy), files.filter(Files::isRegularFile)
+                    .filter(f -> !f.getFileName().toString().equals("lock")).collect(Collectors.toList()),
                     "no partial copy is left beside it");
         }
     }
@@ -162,18 +190,31 @@ class NativeLoaderTest {
     }
 
     @Test
-    void anUnwritableCacheFolderFallsBackToTheTemporaryFolder() throws Exception {
+    void anUnwritableCacheFolderFallsBackToAFolderOfItsOwnInTheTemporaryFolder() throws Exception {
         // A file where the folder should be: even root cannot create the folder.
         Path blocked = Files.writeString(work.resolve("blocked"), "");
-        assertEquals(loadedFrom(copyIn(tmp)), start(JAR, "-Dzozudu.cache.dir=" + blocked));
-        assertWholeCopyAlone(copyIn(tmp));
+        Path first = freshCopy(tmp, start(JAR, "-Dzozudu.cache.dir=" + blocked));
+        assertWholeCopyAlone(first);
+        assertEquals("rwx------", PosixFilePermissions.toString(Files.getPosixFilePermissions(first.getParent())));
 
         // A name the file system cannot hold is passed over like any other
         // folder that does not serve, not thrown out of Native's initialiser.
-        Files.delete(copyIn(tmp));
-        List<String> unnamable = new Start(List.of(), driver(JAR, "--cache-dir-with-nul", cache.toString())).finish();
-        assertEquals(loadedFrom(copyIn(tmp)), unnamable);
-        assertWholeCopyAlone(copyIn(tmp));
+        // The folder of the start that ended is removed; a live one's stays.
+        Path go = work.resolve("go");
+        Start live = new Start(JAR, List.of("-Dzozudu.cache.dir=" + blocked), "--hold", go.toString());
+        for (String line; !"held".equals(line = live.nextLine());) {
+            assertTrue(line != null, String.join("\n", live.lines));
+        }
+        Path unnamable = freshCopy(tmp,
+                new Start(List.of(), driver(JAR, "--cache-dir-with-nul", cache.toString())).finish());
+        assertWholeCopyAlone(unnamable);
+        assertFalse(Files.exists(first.getParent()), "the ended start's folder is removed");
+        List<String> held = new ArrayList<>(live.lines);
+        held.remove("held");
+        held.add("exit 0");
+        assertTrue(Files.exists(freshCopy(tmp, held)), "a folder whose JVM lives is kept");
+        Files.createFile(go);
+        assertEquals("exit 0", live.finish().get(live.lines.size() - 1));
     }
 
     @Test
@@ -228,7 +269,7 @@ class NativeLoaderTest {
 
     @Test
     void aFolderThatAnotherUserOwnsOrOthersMayWriteIsPassedOver() throws Exception {
-        String me = System.getProperty("user.name");
+        String me = "uid " + ME + ", who runs this JVM";
 
         // The fallback folder itself belongs to someone else, and the first
         // choice cannot be made: nothing serves, and the message says why.
@@ -237,10 +278,12 @@ class NativeLoaderTest {
         List<String> nowhere = start(JAR, "-Dzozudu.cache.dir=" + blocked);
         String message = String.join("\n", nowhere);
         assertEquals("exit 3", nowhere.get(nowhere.size() - 1), message);
-        String part = "the cache folder " + tmp + ": passed over: " + tmp + " is owned by " + OTHER_USER
-                + ", not by " + me;
+        String part = "the cache folder " + tmp + ": passed over: " + tmp + " belongs to uid " + OTHER_USER
+                + ", neither to " + me + ", nor to root";
         assertTrue(message.contains(part), "'" + part + "' in:\n" + message);
-        assertFalse(Files.exists(tmp.resolve("zozudu")), "nothing is written there");
+        try (Stream<Path> files = Files.list(tmp)) {
+            assertEquals(0, files.count(), "nothing is written there");
+        }
         Files.setAttribute(tmp, "unix:uid", 0);
 
         // Below the first choice: a zozudu folder someone else made, and a
@@ -250,12 +293,11 @@ class NativeLoaderTest {
         Path open = Files.createDirectories(work.resolve("open").resolve("zozudu").resolve(sha256));
         Files.setPosixFilePermissions(open, PosixFilePermissions.fromString("rwxrwxrwx"));
         for (List<String> taken : List.of(
-                List.of(cache.toString(), theirs + " is owned by " + OTHER_USER + ", not by " + me),
-                List.of(work.resolve("open").toString(), open + " may be written by others (rwxrwxrwx)"))) {
+                List.of(cache.toString(), theirs + " belongs to uid " + OTHER_USER + ", neither to " + me),
+                List.of(work.resolve("open").toString(), open + " may be written by others (mode 777)"))) {
             Start passedOver = new Start(JAR, List.of("-Dzozudu.cache.dir=" + taken.get(0), "-Dzozudu.debug=true"));
-            assertEquals(loadedFrom(copyIn(tmp)), passedOver.finish(), taken.get(1));
+            assertWholeCopyAlone(freshCopy(tmp, passedOver.finish()));
             assertTrue(passedOver.stderr.contains("passed over: " + taken.get(1)), passedOver.stderr);
-            assertWholeCopyAlone(copyIn(tmp));
         }
         try (Stream<Path> files = Files.list(theirs)) {
             assertEquals(0, files.count(), "nothing is written into the other user's folder");
@@ -404,8 +446,8 @@ class NativeLoaderTest {
         message = String.join("\n", nowhere);
         assertEquals("exit 3", nowhere.get(nowhere.size() - 1), message);
         for (String expected : List.of("zozudu.library.path " + notALibrary + ": " + notALibrary,
-                "the jar's " + RESOURCE + " as " + copyIn(blocked) + ": java.nio.file.",
-                "the cache folder " + blocked + ": passed over: no such folder")) {
+                "the cache folder " + blocked + ": passed over: " + blocked + " is not a folder\n",
+                "the cache folder " + blocked + ": passed over: " + blocked + " is not a folder\nexit 3")) {
             assertTrue(message.contains(expected), "'" + expected + "' in:\n" + message);
         }
         assertFalse(message.contains("for Windows"), "the jar has this system's library:\n" + message);

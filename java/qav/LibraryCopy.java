@@ -1,0 +1,173 @@
+package qav;
+
+import java.io.FileInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.channels.Channels;
+import java.nio.channels.FileChannel;
+import java.nio.file.Path;
+import java.util.zip.CRC32;
+
+/**
+ * One copy of the jar's library in a trusted folder: checked against the
+ * jar's table through a handle held open until System.load returns, and
+ * loaded; written (CopyWriter) when it is missing or wrong. Where the
+ * system can deny others write access to an open file (Windows) the handle
+ * does (HeldCopy); elsewhere the trusted folders keep anyone else from
+ * replacing the copy, and its file key, read before the check and after
+ * the load, shows that nobody did.
+ *
+ * <p>A second class loader of this JVM finds copy 1 taken (the JDK loads a
+ * library into one class loader only) and moves on to copy 2 and so on,
+ * without reading the copies taken: on Linux this process's mappings
+ * (/proc/self/maps) name them; elsewhere a lock that the class loader
+ * holding a copy keeps on it tells (HeldCopy).
+ */
+final class LibraryCopy {
+    private final FolderRule rule;
+    private final JarLibrary jar;
+    private final JarLibrary.Carried library;
+    private final Notes notes;
+    /** This process's mappings, read once (Linux). */
+    private String maps;
+
+    LibraryCopy(FolderRule rule, JarLibrary jar, JarLibrary.Carried library, Notes notes) {
+        this.rule = rule;
+        this.jar = jar;
+        this.library = library;
+        this.notes = notes;
+    }
+
+    /**
+     * Loads the copy in the folder the walk stands at, (re)writing it when
+     * it is missing or differs from the jar's: true when it is loaded, false
+     * when another class loader of this JVM has it.
+     */
+    boolean load(FolderRule folder, Path copy) throws IOException, FolderRule.Refused {
+        for (int attempt = 0; attempt < 2; attempt++) {
+            String refusal = folder.file(copy);
+            if (refusal == null) {
+                Boolean loaded = loadIfWhole(copy, folder.fileKey());
+                if (loaded != null) {
+                    return loaded.booleanValue();
+                }
+                notes.note("the cached " + copy, "its bytes differ from the jar's; writing it again");
+            } else if (refusal != FolderRule.MISSING) {
+                notes.note("the cached " + copy, refusal + "; writing it again");
+            }
+            InputStream bytes = jar.open(library);
+            try {
+                CopyWriter.write(rule, copy, bytes, library, refusal != FolderRule.MISSING);
+            } finally {
+                bytes.close();
+            }
+        }
+        throw new FolderRule.Refused(copy + " changed again while it was being loaded");
+    }
+
+    /** Loads the copy when its bytes are the jar's (true; false: taken); null when they are not. */
+    private Boolean loadIfWhole(Path copy, Object key) throws IOException, FolderRule.Refused {
+        Boolean mapped = rule.held() == null ? mapped(copy) : null;
+        if (mapped == null) {
+            return loadIfWholeHeld(copy, key);
+        }
+        if (mapped.booleanValue()) {
+            return Boolean.FALSE;
+        }
+        FileInputStream in = new FileInputStream(copy.toFile());
+        try {
+            if (!isWhole(in, library)) {
+                return null;
+            }
+            load(copy, key, false);
+            return Boolean.TRUE;
+        } finally {
+            in.close();
+        }
+    }
+
+    /** Checks and loads the copy through a channel that marks it as this class loader's (HeldCopy). */
+    private Boolean loadIfWholeHeld(Path copy, Object key) throws IOException, FolderRule.Refused {
+        boolean[] marked = {false};
+        FileChannel channel = HeldCopy.open(rule, copy, marked);
+        if (channel == null) {
+            return Boolean.FALSE;
+        }
+        boolean keep = false;
+        try {
+            if (!isWhole(Channels.newInputStream(channel), library)) {
+                return null;
+            }
+            if (!load(copy, key, !marked[0])) {
+                return Boolean.FALSE;
+            }
+            HeldCopy.keep(channel);
+            keep = true;
+            return Boolean.TRUE;
+        } finally {
+            if (!keep) {
+                channel.close();
+            }
+        }
+    }
+
+    /** Whether the bytes are those the jar's table describes (size and CRC32). */
+    static boolean isWhole(InputStream in, JarLibrary.Carried library) throws IOException {
+        CRC32 crc = new CRC32();
+        byte[] buffer = new byte[65536];
+        long total = 0;
+        for (int n; (n = in.read(buffer)) > 0 && total <= library.size;) {
+            crc.update(buffer, 0, n);
+            total += n;
+        }
+        return total == library.size && crc.getValue() == library.crc32;
+    }
+
+    /**
+     * Loads the checked copy; false when it failed where another class
+     * loader of this JVM may hold it (nothing else tells so then).
+     */
+    private boolean load(Path copy, Object key, boolean mayBeTaken) throws IOException, FolderRule.Refused {
+        try {
+            systemLoad(copy);
+        } catch (UnsatisfiedLinkError e) {
+            if (mayBeTaken) {
+                notes.loadFailed(e);
+                return false;
+            }
+            throw new FolderRule.Refused(String.valueOf(e.getMessage()));
+        }
+        Object after = rule.fileKey(copy);
+        if (key != null && !key.equals(after)) {
+            throw new FolderRule.Refused(copy + " was replaced while it was loaded (file " + key + ", then " + after
+                    + ")");
+        }
+        return true;
+    }
+
+    @SuppressWarnings("restricted")
+    static void systemLoad(Path file) {
+        System.load(file.toString());
+    }
+
+    /**
+     * Whether this process has the file mapped, as Linux lists it in
+     * /proc/self/maps: then a class loader of this JVM has loaded it. Null
+     * where there is no such list.
+     */
+    private Boolean mapped(Path copy) {
+        if (maps == null) {
+            try {
+                FileInputStream in = new FileInputStream("/proc/self/maps");
+                try {
+                    maps = new String(JarLibrary.readAll(in, 64 << 20), "UTF-8");
+                } finally {
+                    in.close();
+                }
+            } catch (IOException e) {
+                return null;
+            }
+        }
+        return maps.indexOf(" " + copy + "\n") >= 0 || maps.indexOf(" " + copy + " (deleted)\n") >= 0;
+    }
+}
