@@ -315,6 +315,14 @@ class LoaderAttackTest {
                     .map(Path::of).collect(Collectors.toList());
         }
 
+        /** The files the loader's debug output says it loaded. */
+        List<Path> reported() {
+            return stderr.lines().filter(l -> l.startsWith("zozudu: loaded "))
+                    .map(l -> l.substring("zozudu: loaded ".length())).map(l -> l.substring(0, l.indexOf(": ")))
+                    .map(Path::of)
+                    .collect(Collectors.toList());
+        }
+
         /** Whether every call was answered by the jar's bytes and no file of the attacker's is mapped. */
         boolean boundOurs(int calls) {
             List<String> computers = with("computer ");
@@ -491,13 +499,15 @@ class LoaderAttackTest {
             List<String> command = new ArrayList<>(List.of(RUNUSER.toString(), "-u", attacker.name, "--",
                     stage.resolve("bin").resolve("exchange").toString()));
             command.addAll(List.of(args));
-            process = new ProcessBuilder(command).redirectErrorStream(true).start();
+            // runuser's own words on SIGTERM go to the error stream, apart.
+            Path errors = Files.createTempFile(WORK, "attacker", ".txt");
+            process = new ProcessBuilder(command).redirectError(errors.toFile()).start();
             synchronized (RUNNING) {
                 RUNNING.add(process);
             }
             out = new BufferedReader(new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8));
             String ready = out.readLine();
-            assertEquals("ready", ready, "the attacker's program starts: " + command);
+            assertEquals("ready", ready, "the attacker's program starts: " + command + "\n" + Files.readString(errors));
         }
 
         /** Stops it (SIGTERM, passed on by runuser) and returns what it printed since it was ready. */
@@ -756,18 +766,24 @@ class LoaderAttackTest {
             Path tmp = sharedTemporary("tmp-race");
             List<Start> starts = new ArrayList<>();
             for (int i = 0; i < 50; i++) {
-                starts.add(new Start().with("-Dzozudu.cache.dir=" + parent, "-Djava.io.tmpdir=" + tmp));
+                starts.add(new Start().with("-Dzozudu.cache.dir=" + parent, "-Djava.io.tmpdir=" + tmp,
+                        "-Dzozudu.debug=true"));
             }
             try (Attacker exchanger = new Attacker("exchange", parent.toString(), "zozudu", "decoy")) {
                 runs.addAll(runAll(starts));
-                exchanger.stop().stream().filter(l -> l.startsWith("swapped")).forEach(swaps::add);
+                swaps.addAll(exchanger.stop());
             }
         }
-        List<Run> theirs = runs.stream().filter(r -> !r.boundOurs(1)).collect(Collectors.toList());
-        System.out.printf("LoaderAttackTest: race: %d starts in %.1f s, attacker %s; %d bound other bytes or failed%n",
+        // What the loader says it loaded must be the file mapped: the folders
+        // it loads from are ones nobody else can move, so the kernel's name
+        // for the mapped file is still the path the loader used.
+        List<Run> theirs = runs.stream().filter(r -> !r.boundOurs(1) || !r.mappedPaths().equals(r.reported()))
+                .collect(Collectors.toList());
+        System.out.printf("LoaderAttackTest: race: %d starts in %.1f s, attacker %s; %d bound or reported other bytes, or failed%n",
                 runs.size(), (System.nanoTime() - began) / 1e9, swaps, theirs.size());
         assertEquals(List.of(), theirs.stream().map(Run::toString).collect(Collectors.toList()),
-                "starts that bound or mapped anything but the jar's bytes, or failed");
+                "starts that bound or mapped anything but the jar's bytes, reported another file than they"
+                        + " mapped, or failed");
     }
 
     /** A library of the attacker's on the class path before the jar is not the jar's. */
