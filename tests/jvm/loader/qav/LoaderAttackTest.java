@@ -155,7 +155,10 @@ class LoaderAttackTest {
         for (User user : Arrays.asList(victim, attacker)) {
             if (user != null) {
                 String output = command("userdel", "-r", user.name);
-                System.out.println("LoaderAttackTest: removed the user " + user.name + " " + output.trim());
+                boolean gone = Files.readAllLines(Path.of("/etc/passwd")).stream()
+                        .noneMatch(l -> l.startsWith(user.name + ":"));
+                System.out.println("LoaderAttackTest: " + (gone ? "removed the user " + user.name
+                        : "could not remove the user " + user.name + " (run.sh tries again): " + output.trim()));
             }
         }
     }
@@ -597,12 +600,12 @@ class LoaderAttackTest {
      * program of the victim's (holding what the loader would look for below
      * that level, with 64-hex-named folders and partial files that a
      * cleanup following the link would remove): the loader neither loads
-     * through the link nor writes or removes anything behind it. "shared"
-     * is a link the attacker planted as "zozudu" in the shared temporary
-     * folder.
+     * through the link nor writes or removes anything behind it. "above" is
+     * a link above the cache folder; "shared" a link the attacker planted as
+     * "zozudu" in the shared temporary folder.
      */
     @ParameterizedTest
-    @ValueSource(strings = {"cache folder", "zozudu", "version", "numbered", "copy", "shared"})
+    @ValueSource(strings = {"above", "cache folder", "zozudu", "version", "numbered", "copy", "shared"})
     void aSymbolicLinkAtAnyLevelIsNotFollowed(String level) throws Exception {
         // The planted "zozudu" in the shared temporary folder is the attack
         // on root's JVM with default settings, whose temporary folder that is.
@@ -617,6 +620,10 @@ class LoaderAttackTest {
         int calls = 1;
         // Each link leads to the other program's folder.
         switch (level) {
+            case "above":
+                link(base.resolve("above"), other, victim);
+                cache = base.resolve("above").resolve("cache");
+                break;
             case "cache folder":
                 link(cache, other, victim);
                 break;
@@ -648,8 +655,11 @@ class LoaderAttackTest {
             start.with("-Dzozudu.cache.dir=" + cache);
         }
         // Below the target, the tree that the loader would find through the link.
-        Path below = level.equals("cache folder") ? folder(other.resolve("zozudu"), user, 0700) : other;
-        if (level.equals("cache folder") || level.equals("zozudu") || level.equals("shared")) {
+        Path below = level.equals("above") ? folder(other.resolve("cache"), user, 0700) : other;
+        boolean aboveZozudu = level.equals("above") || level.equals("cache folder");
+        below = aboveZozudu ? folder(below.resolve("zozudu"), user, 0700) : below;
+        Path hashes = below;
+        if (aboveZozudu || level.equals("zozudu") || level.equals("shared")) {
             below = folder(below.resolve(sha256), user, 0700);
         }
         file(below.resolve(fileName), user, library);
@@ -659,8 +669,8 @@ class LoaderAttackTest {
         for (Path old : List.of(partial, canary.resolve("data"), canary)) {
             age(old);
         }
-        if (level.equals("cache folder")) {
-            age(folder(other.resolve("zozudu").resolve("d".repeat(64)), victim, 0700));
+        if (aboveZozudu) {
+            age(folder(hashes.resolve("d".repeat(64)), victim, 0700));
         }
         if (calls == 2) {
             start.args("--loaders", "2", jar.toString());
