@@ -396,7 +396,8 @@ class LoaderAttackTest {
                 command.addAll(List.of("/bin/sh", "-c", "umask 000 && exec \"$@\"", "sh"));
             }
             // Quick to start: these JVMs make a few calls and end.
-            command.addAll(List.of(javaCommand.toString(), "-Xshare:auto", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC",
+            command.addAll(List.of(javaCommand.toString(), "-Xshare:auto", "-XX:TieredStopAtLevel=1",
+                    "-XX:+UseSerialGC",
                     "-Djava.library.path=" + noLibrary));
             command.addAll(options);
             if (launch != null) {
@@ -747,7 +748,8 @@ class LoaderAttackTest {
         assertMappedBelow(cache, run);
         for (Path level : List.of(cache, cache.resolve("zozudu"), cache.resolve("zozudu").resolve(sha256))) {
             int mode = (Integer) Files.getAttribute(level, "unix:mode", LinkOption.NOFOLLOW_LINKS);
-            assertEquals(victim.uid, Files.getAttribute(level, "unix:uid", LinkOption.NOFOLLOW_LINKS), level.toString());
+            assertEquals(victim.uid, Files.getAttribute(level, "unix:uid", LinkOption.NOFOLLOW_LINKS),
+                    level.toString());
             assertEquals(0, mode & 077, level + " is the owner's only: " + Integer.toOctalString(mode));
         }
     }
@@ -757,8 +759,9 @@ class LoaderAttackTest {
      * may write (not sticky, or group-writable with the attacker in the
      * group), with the victim's earlier copy in it, while the attacker
      * exchanges the victim's "zozudu" with one of theirs holding their
-     * library, atomically and without pause. No start may bind or map the
-     * attacker's bytes.
+     * library, atomically, over and over. No start may bind or map the
+     * attacker's bytes, nor fail: the JVMs that start at the same time also
+     * share the temporary folder they fall back to.
      */
     @Test
     void aRaceExchangingFoldersNeverBindsTheOtherUsersBytes() throws Exception {
@@ -789,8 +792,8 @@ class LoaderAttackTest {
         // for the mapped file is still the path the loader used.
         List<Run> theirs = runs.stream().filter(r -> !r.boundOurs(1) || !r.mappedPaths().equals(r.reported()))
                 .collect(Collectors.toList());
-        System.out.printf("LoaderAttackTest: race: %d starts in %.1f s, attacker %s; %d bound or reported other bytes, or failed%n",
-                runs.size(), (System.nanoTime() - began) / 1e9, swaps, theirs.size());
+        System.out.printf("LoaderAttackTest: race: %d starts in %.1f s, attacker %s; %d bound or reported"
+                + " other bytes, or failed%n", runs.size(), (System.nanoTime() - began) / 1e9, swaps, theirs.size());
         assertEquals(List.of(), theirs.stream().map(Run::toString).collect(Collectors.toList()),
                 "starts that bound or mapped anything but the jar's bytes, reported another file than they"
                         + " mapped, or failed");
