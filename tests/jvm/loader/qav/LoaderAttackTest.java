@@ -397,8 +397,7 @@ class LoaderAttackTest {
             }
             // Quick to start: these JVMs make a few calls and end.
             command.addAll(List.of(javaCommand.toString(), "-Xshare:auto", "-XX:TieredStopAtLevel=1",
-                    "-XX:+UseSerialGC",
-                    "-Djava.library.path=" + noLibrary));
+                    "-XX:+UseSerialGC", "-Djava.library.path=" + noLibrary));
             command.addAll(options);
             if (launch != null) {
                 command.addAll(launch);
