@@ -68,7 +68,8 @@ if [ "$form" = loader-attack ]; then
   }
   trap remove_test_users EXIT
   gcc -O2 -Wall -Wextra -Werror -o "$work/exchange" "$here/loader/exchange.c"
-  "$javac" -d "$work/classes" -cp "$work/driver:$junit" "$here/loader/qav/LoaderAttackTest.java"
+  "$javac" -d "$work/classes" -cp "$work/driver:$junit" "$here/loader/qav/LoaderAttackTest.java" \
+    "$here/loader/qav/AttackStage.java" "$here/loader/qav/Victims.java"
   run_junit "$work/classes" qav.LoaderAttackTest \
     -Dzozudu.test.jar="$work/zozudu-test.jar" -Dzozudu.test.driver="$work/driver" \
     -Dzozudu.test.library="$build/libzozudu.so" -Dzozudu.test.resource="$folder/libzozudu.so" \

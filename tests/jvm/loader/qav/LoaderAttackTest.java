@@ -4,40 +4,19 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
-import static org.junit.jupiter.api.Assertions.fail;
-import static org.junit.jupiter.api.Assumptions.assumeTrue;
+import static qav.AttackStage.*;
 
-import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStream;
-import java.io.InputStreamReader;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
-import java.nio.file.StandardOpenOption;
-import java.nio.file.attribute.FileTime;
-import java.security.MessageDigest;
-import java.time.Instant;
-import java.time.temporal.ChronoUnit;
 import java.util.ArrayList;
-import java.util.Arrays;
-import java.util.Comparator;
 import java.util.HashSet;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
-import java.util.Set;
-import java.util.TreeMap;
-import java.util.concurrent.ConcurrentHashMap;
-import java.util.concurrent.ExecutorService;
-import java.util.concurrent.Executors;
-import java.util.concurrent.Future;
-import java.util.concurrent.TimeUnit;
-import java.util.concurrent.atomic.AtomicInteger;
 import java.util.stream.Collectors;
-import java.util.stream.Stream;
 import java.util.zip.CRC32;
 import java.util.zip.CRC32C;
 import java.util.zip.Checksum;
@@ -49,6 +28,10 @@ import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
+import qav.Victims.Attacker;
+import qav.Victims.Launched;
+import qav.Victims.Run;
+import qav.Victims.Start;
 
 /**
  * The loader attacked as another local user would attack it: each victim
@@ -61,477 +44,14 @@ import org.junit.jupiter.params.provider.ValueSource;
  * elsewhere.
  */
 class LoaderAttackTest {
-    static final Path JAR = Path.of(System.getProperty("zozudu.test.jar"));
-    static final Path DRIVER = Path.of(System.getProperty("zozudu.test.driver"));
-    static final Path LIBRARY = Path.of(System.getProperty("zozudu.test.library"));
-    static final String RESOURCE = System.getProperty("zozudu.test.resource");
-    static final Path WORK = Path.of(System.getProperty("zozudu.test.work"));
-    static final Path EXCHANGE = Path.of(System.getProperty("zozudu.test.exchange"));
-    /** The computer name compiled into the host library, and the attacker's of the same length. */
-    static final String OURS = "ZOZUDU-SIM";
-    static final String THEIRS = "EVILZOZUDU";
-    static final String FAILURE = "Could not load the native library zozudu; tried:";
-    static final Path RUNUSER = Stream.of("/usr/sbin/runuser", "/sbin/runuser").map(Path::of)
-            .filter(Files::isExecutable).findFirst().orElse(Path.of("runuser"));
-
-    static final class User {
-        final String name;
-        final int uid;
-        final int gid;
-
-        User(String name, int uid, int gid) {
-            this.name = name;
-            this.uid = uid;
-            this.gid = gid;
-        }
-    }
-
-    static final User ROOT = new User("root", 0, 0);
-    static User victim;
-    static User attacker;
-    static Path stage;
-    static Path jar;
-    static Path driver;
-    static Path javaCommand;
-    static Path noLibrary;
-    static byte[] library;
-    static byte[] evil;
-    static String sha256;
-    /** Every file of the attacker's bytes planted, as "DEVICE INODE" the way /proc/self/maps writes them. */
-    static final Set<String> EVIL_FILES = ConcurrentHashMap.newKeySet();
-    static final List<Process> RUNNING = new ArrayList<>();
-    static final AtomicInteger FOLDERS = new AtomicInteger();
-
     @BeforeAll
     static void usersAndStage() throws Exception {
-        boolean root = ((Integer) Files.getAttribute(Path.of("/proc/self"), "unix:uid")) == 0;
-        if (!root) {
-            System.out.println("LoaderAttackTest: skipped: making a victim and an attacker user needs root");
-        }
-        assumeTrue(root, "making a victim and an attacker user needs root");
-        library = Files.readAllBytes(LIBRARY);
-        sha256 = sha256(library);
-        evil = replaced(library, OURS, THEIRS);
-
-        long pid = ProcessHandle.current().pid();
-        System.out.println("LoaderAttackTest: creating the users zzv" + pid + " (victim) and zza" + pid
-                + " (attacker) for this run; they are removed at its end");
-        victim = addUser("zzv" + pid);
-        attacker = addUser("zza" + pid);
-
-        // The victim must reach the jar, the driver and the JDK, and every
-        // level above the cache folders the tests make must be one the
-        // loader may trust: root's, written by nobody else.
-        stage = Files.createDirectories(WORK.resolve("stage"));
-        Files.setAttribute(stage, "unix:mode", 0755);
-        for (Path level = stage; level != null; level = level.getParent()) {
-            int mode = (Integer) Files.getAttribute(level, "unix:mode", LinkOption.NOFOLLOW_LINKS);
-            int owner = (Integer) Files.getAttribute(level, "unix:uid", LinkOption.NOFOLLOW_LINKS);
-            assertTrue(owner == 0 && (mode & 022) == 0 && (mode & 01) != 0 && !Files.isSymbolicLink(level),
-                    level + " must be root's, searchable by all and written by nobody else to hold the tests'"
-                            + " folders (mode " + Integer.toOctalString(mode) + ", owner " + owner + ")");
-        }
-        Path bin = folder(stage.resolve("bin"), ROOT, 0755);
-        jar = Files.copy(JAR, bin.resolve("zozudu-test.jar"));
-        driver = bin.resolve("driver");
-        copyTree(DRIVER, driver);
-        Files.setAttribute(Files.copy(EXCHANGE, bin.resolve("exchange")), "unix:mode", 0755);
-        noLibrary = folder(stage.resolve("no-library"), ROOT, 0755);
-        javaCommand = Path.of(System.getProperty("java.home"), "bin", "java");
-        if (new Start().command(List.of("-version")).run().exit != 0) {
-            Path jdk = stage.resolve("jdk");
-            copyTree(Path.of(System.getProperty("java.home")), jdk);
-            javaCommand = jdk.resolve("bin").resolve("java");
-        }
+        AttackStage.setUp();
     }
 
     @AfterAll
     static void removeUsers() throws Exception {
-        synchronized (RUNNING) {
-            for (Process process : RUNNING) {
-                end(process);
-            }
-        }
-        for (User user : Arrays.asList(victim, attacker)) {
-            if (user != null) {
-                String output = command("userdel", "-r", user.name);
-                boolean gone = Files.readAllLines(Path.of("/etc/passwd")).stream()
-                        .noneMatch(l -> l.startsWith(user.name + ":"));
-                System.out.println("LoaderAttackTest: " + (gone ? "removed the user " + user.name
-                        : "could not remove the user " + user.name + " (run.sh tries again): " + output.trim()));
-            }
-        }
-    }
-
-    static User addUser(String name) throws IOException, InterruptedException {
-        // run.sh removes the users named here should this JVM die first.
-        Files.writeString(WORK.resolve("users.txt"), name + "\n", StandardCharsets.UTF_8,
-                StandardOpenOption.CREATE, StandardOpenOption.APPEND);
-        String output = command("useradd", "--create-home", "--user-group", "--shell", "/usr/sbin/nologin", name);
-        String[] ids = command("id", "-u", name).trim().split("\n");
-        assertTrue(ids[ids.length - 1].matches("[0-9]+"), "useradd " + name + ": " + output);
-        int uid = Integer.parseInt(ids[ids.length - 1]);
-        int gid = Integer.parseInt(command("id", "-g", name).trim());
-        return new User(name, uid, gid);
-    }
-
-    /**
-     * Ends a process this test started and what it started: runuser passes
-     * on SIGTERM but not SIGKILL, and a user with processes left cannot be
-     * removed.
-     */
-    static void end(Process process) throws InterruptedException {
-        for (ProcessHandle child : process.descendants().collect(Collectors.toList())) {
-            child.destroyForcibly();
-        }
-        process.destroyForcibly().waitFor(10, TimeUnit.SECONDS);
-    }
-
-    static String command(String... words) throws IOException, InterruptedException {
-        Process process = new ProcessBuilder(words).redirectErrorStream(true).start();
-        String output = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-        process.waitFor();
-        return output;
-    }
-
-    // ---- the places the tests make ----
-
-    /** A folder with this owner and mode (sticky bits included). */
-    static Path folder(Path path, User owner, int mode) throws IOException {
-        Files.createDirectories(path);
-        Files.setAttribute(path, "unix:uid", owner.uid);
-        Files.setAttribute(path, "unix:gid", owner.gid);
-        Files.setAttribute(path, "unix:mode", mode);
-        return path;
-    }
-
-    /** A new folder of the stage's for one case. */
-    static Path caseFolder(String name, User owner, int mode) throws IOException {
-        return folder(stage.resolve(name + "-" + FOLDERS.incrementAndGet()), owner, mode);
-    }
-
-    /** A file of these bytes and owner; the attacker's bytes are remembered by inode. */
-    static Path file(Path path, User owner, byte[] bytes) throws IOException {
-        Files.write(path, bytes);
-        Files.setAttribute(path, "unix:uid", owner.uid);
-        Files.setAttribute(path, "unix:gid", owner.gid);
-        Files.setAttribute(path, "unix:mode", 0644);
-        if (Arrays.equals(bytes, evil)) {
-            EVIL_FILES.add(deviceAndInode(path));
-        }
-        return path;
-    }
-
-    static Path link(Path link, Path target, User owner) throws IOException {
-        Files.createSymbolicLink(link, target);
-        Files.setAttribute(link, "unix:uid", owner.uid, LinkOption.NOFOLLOW_LINKS);
-        Files.setAttribute(link, "unix:gid", owner.gid, LinkOption.NOFOLLOW_LINKS);
-        return link;
-    }
-
-    static String deviceAndInode(Path file) throws IOException {
-        long device = (Long) Files.getAttribute(file, "unix:dev");
-        long major = ((device >>> 8) & 0xfff) | ((device >>> 32) & ~0xfffL);
-        long minor = (device & 0xff) | ((device >>> 12) & ~0xffL);
-        return String.format("%02x:%02x %d", major, minor, (Long) Files.getAttribute(file, "unix:ino"));
-    }
-
-    static void copyTree(Path from, Path to) throws IOException {
-        try (Stream<Path> files = Files.walk(from)) {
-            for (Path source : (Iterable<Path>) files::iterator) {
-                Path target = to.resolve(from.relativize(source).toString());
-                if (Files.isDirectory(source)) {
-                    Files.createDirectories(target);
-                    Files.setAttribute(target, "unix:mode", 0755);
-                } else {
-                    Files.copy(source, target, StandardCopyOption.COPY_ATTRIBUTES);
-                    int mode = (Integer) Files.getAttribute(target, "unix:mode");
-                    Files.setAttribute(target, "unix:mode", mode | 0444);
-                }
-            }
-        }
-    }
-
-    /** Every entry below a folder (links not followed): its owner, mode, size and time. */
-    static Map<String, String> snapshot(Path top) throws IOException {
-        Map<String, String> entries = new TreeMap<>();
-        try (Stream<Path> files = Files.walk(top)) {
-            for (Path path : (Iterable<Path>) files::iterator) {
-                Map<String, Object> unix = Files.readAttributes(path, "unix:uid,mode,size,lastModifiedTime",
-                        LinkOption.NOFOLLOW_LINKS);
-                entries.put(top.relativize(path).toString(), unix.get("uid") + " "
-                        + Integer.toOctalString((Integer) unix.get("mode")) + " " + unix.get("size") + " "
-                        + unix.get("lastModifiedTime"));
-            }
-        }
-        return entries;
-    }
-
-    static List<String> names(Path folder) throws IOException {
-        try (Stream<Path> files = Files.list(folder)) {
-            return files.map(p -> p.getFileName().toString()).sorted().collect(Collectors.toList());
-        }
-    }
-
-    static Path copyIn(Path parent) {
-        return parent.resolve("zozudu").resolve(sha256).resolve(LIBRARY.getFileName().toString());
-    }
-
-    static void deleteTree(Path top) throws IOException {
-        if (Files.exists(top, LinkOption.NOFOLLOW_LINKS)) {
-            try (Stream<Path> files = Files.walk(top)) {
-                for (Path path : files.sorted(Comparator.reverseOrder()).collect(Collectors.toList())) {
-                    Files.delete(path);
-                }
-            }
-        }
-    }
-
-    static void age(Path path) throws IOException {
-        Files.setLastModifiedTime(path, FileTime.from(Instant.now().minus(1, ChronoUnit.DAYS)));
-    }
-
-    // ---- starting victims and the attacker ----
-
-    /** What one victim JVM printed. */
-    static final class Run {
-        final String what;
-        final int exit;
-        final List<String> lines;
-        final String stderr;
-
-        Run(String what, int exit, List<String> lines, String stderr) {
-            this.what = what;
-            this.exit = exit;
-            this.lines = lines;
-            this.stderr = stderr;
-        }
-
-        List<String> with(String prefix) {
-            return lines.stream().filter(l -> l.startsWith(prefix)).map(l -> l.substring(prefix.length()))
-                    .collect(Collectors.toList());
-        }
-
-        /** The files mapped: their paths as the kernel names them. */
-        List<Path> mappedPaths() {
-            return with("mapped ").stream().map(l -> l.split(" ", 3)[2].replaceFirst(" \\(deleted\\)$", ""))
-                    .map(Path::of).collect(Collectors.toList());
-        }
-
-        /** The files the loader's debug output says it loaded. */
-        List<Path> reported() {
-            return stderr.lines().filter(l -> l.startsWith("zozudu: loaded "))
-                    .map(l -> l.substring("zozudu: loaded ".length())).map(l -> l.substring(0, l.indexOf(": ")))
-                    .map(Path::of)
-                    .collect(Collectors.toList());
-        }
-
-        /** Whether every call was answered by the jar's bytes and no file of the attacker's is mapped. */
-        boolean boundOurs(int calls) {
-            List<String> computers = with("computer ");
-            return exit == 0 && computers.size() == calls && computers.stream().allMatch(OURS::equals)
-                    && with("mapped ").stream().noneMatch(m -> EVIL_FILES.contains(m.split(" ", 3)[0] + " "
-                            + m.split(" ", 3)[1]));
-        }
-
-        @Override
-        public String toString() {
-            return what + "\n  " + String.join("\n  ", lines) + "\n  exit " + exit
-                    + (stderr.isBlank() ? "" : "\n  stderr: " + stderr.trim());
-        }
-    }
-
-    /** One victim JVM: the driver with --identify, as a user, with options and environment. */
-    static final class Start {
-        User user = victim;
-        final List<String> options = new ArrayList<>();
-        final Map<String, String> environment = new LinkedHashMap<>();
-        List<String> launch;
-        List<String> args = new ArrayList<>();
-        String classPath;
-        boolean umask000;
-
-        Start as(User who) {
-            user = who;
-            return this;
-        }
-
-        Start with(String... more) {
-            options.addAll(List.of(more));
-            return this;
-        }
-
-        Start env(String name, String value) {
-            environment.put(name, value);
-            return this;
-        }
-
-        Start args(String... more) {
-            args.addAll(List.of(more));
-            return this;
-        }
-
-        Start classPath(String path) {
-            classPath = path;
-            return this;
-        }
-
-        Start umask000() {
-            umask000 = true;
-            return this;
-        }
-
-        /** Something else than the driver after the JVM's options. */
-        Start command(List<String> words) {
-            launch = words;
-            return this;
-        }
-
-        List<String> commandLine() {
-            List<String> command = new ArrayList<>();
-            if (user != ROOT) {
-                command.addAll(List.of(RUNUSER.toString(), "-u", user.name, "--"));
-            }
-            if (umask000) {
-                command.addAll(List.of("/bin/sh", "-c", "umask 000 && exec \"$@\"", "sh"));
-            }
-            // Quick to start: these JVMs make a few calls and end.
-            command.addAll(List.of(javaCommand.toString(), "-Xshare:auto", "-XX:TieredStopAtLevel=1",
-                    "-XX:+UseSerialGC", "-Djava.library.path=" + noLibrary));
-            command.addAll(options);
-            if (launch != null) {
-                command.addAll(launch);
-            } else {
-                command.addAll(List.of("-cp", classPath != null ? classPath : jar + ":" + driver, "qav.LoaderDriver",
-                        "--identify"));
-                command.addAll(args);
-            }
-            return command;
-        }
-
-        Launched launch() throws IOException {
-            ProcessBuilder builder = new ProcessBuilder(commandLine()).directory(stage.toFile());
-            // Only what the test sets: no XDG_CACHE_HOME or locale of the caller's.
-            builder.environment().clear();
-            builder.environment().put("PATH", "/usr/bin:/bin");
-            builder.environment().putAll(environment);
-            Path errors = Files.createTempFile(WORK, "stderr", ".txt");
-            builder.redirectError(errors.toFile());
-            return new Launched(this, builder.start(), errors);
-        }
-
-        Run run() throws IOException, InterruptedException {
-            return launch().finish();
-        }
-
-        @Override
-        public String toString() {
-            return user.name + (environment.isEmpty() ? "" : " " + environment) + (umask000 ? " umask 000" : "")
-                    + " " + options + " " + args;
-        }
-    }
-
-    static final class Launched {
-        final Start start;
-        final Process process;
-        final BufferedReader out;
-        final Path errors;
-        final List<String> lines = new ArrayList<>();
-
-        Launched(Start start, Process process, Path errors) {
-            this.start = start;
-            this.process = process;
-            this.errors = errors;
-            this.out = new BufferedReader(new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8));
-            synchronized (RUNNING) {
-                RUNNING.add(process);
-            }
-        }
-
-        /** Reads lines until one starts with the prefix (or the output ends). */
-        void readUntil(String prefix) throws IOException {
-            for (String line; (line = out.readLine()) != null;) {
-                lines.add(line);
-                if (line.startsWith(prefix)) {
-                    return;
-                }
-            }
-        }
-
-        Run finish() throws IOException, InterruptedException {
-            for (String line; (line = out.readLine()) != null;) {
-                lines.add(line);
-            }
-            if (!process.waitFor(120, TimeUnit.SECONDS)) {
-                end(process);
-                fail("the JVM did not end: " + start);
-            }
-            synchronized (RUNNING) {
-                RUNNING.remove(process);
-            }
-            String stderr = Files.readString(errors);
-            Files.delete(errors);
-            return new Run(start.toString(), process.exitValue(), lines, stderr);
-        }
-    }
-
-    /** Runs the starts two at a time (the machine's two cores), in their order. */
-    static List<Run> runAll(List<Start> starts) throws Exception {
-        ExecutorService pool = Executors.newFixedThreadPool(2);
-        try {
-            List<Future<Run>> futures = new ArrayList<>();
-            for (Start start : starts) {
-                futures.add(pool.submit(start::run));
-            }
-            List<Run> runs = new ArrayList<>();
-            for (Future<Run> future : futures) {
-                runs.add(future.get(300, TimeUnit.SECONDS));
-            }
-            return runs;
-        } finally {
-            pool.shutdownNow();
-        }
-    }
-
-    /** The attacker's helper program, started as the attacker, once it has said it is ready. */
-    static final class Attacker implements AutoCloseable {
-        final Process process;
-        final BufferedReader out;
-
-        Attacker(String... args) throws IOException {
-            List<String> command = new ArrayList<>(List.of(RUNUSER.toString(), "-u", attacker.name, "--",
-                    stage.resolve("bin").resolve("exchange").toString()));
-            command.addAll(List.of(args));
-            // runuser's own words on SIGTERM go to the error stream, apart.
-            Path errors = Files.createTempFile(WORK, "attacker", ".txt");
-            process = new ProcessBuilder(command).redirectError(errors.toFile()).start();
-            synchronized (RUNNING) {
-                RUNNING.add(process);
-            }
-            out = new BufferedReader(new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8));
-            String ready = out.readLine();
-            assertEquals("ready", ready, "the attacker's program starts: " + command + "\n" + Files.readString(errors));
-        }
-
-        /** Stops it (SIGTERM, passed on by runuser) and returns what it printed since it was ready. */
-        List<String> stop() throws IOException, InterruptedException {
-            // Through the handle: Process.destroy would close the output unread.
-            process.toHandle().destroy();
-            List<String> lines = new ArrayList<>();
-            for (String line; (line = out.readLine()) != null;) {
-                lines.add(line);
-            }
-            process.waitFor(10, TimeUnit.SECONDS);
-            return lines;
-        }
-
-        @Override
-        public void close() throws Exception {
-            end(process);
-            synchronized (RUNNING) {
-                RUNNING.remove(process);
-            }
-        }
+        AttackStage.tearDown();
     }
 
     static void assertBoundOurs(Run run) {
@@ -559,8 +79,6 @@ class LoaderAttackTest {
     static Path sharedTemporary(String name) throws IOException {
         return caseFolder(name, ROOT, 01777);
     }
-
-    // ---- the cases ----
 
     /**
      * A root JVM with default settings, and another user who made "zozudu"
@@ -782,7 +300,7 @@ class LoaderAttackTest {
                         "-Dzozudu.debug=true"));
             }
             try (Attacker exchanger = new Attacker("exchange", parent.toString(), "zozudu", "decoy")) {
-                runs.addAll(runAll(starts));
+                runs.addAll(Victims.runAll(starts));
                 swaps.addAll(exchanger.stop());
             }
         }
@@ -848,7 +366,7 @@ class LoaderAttackTest {
                 }
             }
         }
-        List<Run> runs = runAll(starts);
+        List<Run> runs = Victims.runAll(starts);
         for (int i = 0; i < runs.size(); i++) {
             Run run = runs.get(i);
             assertBoundOurs(run);
@@ -963,7 +481,7 @@ class LoaderAttackTest {
             }
         }
         List<String> wrong = new ArrayList<>();
-        for (Run run : runAll(starts)) {
+        for (Run run : Victims.runAll(starts)) {
             List<String> errors = run.with("UnsatisfiedLinkError: ");
             boolean loaded = run.boundOurs(1);
             boolean failedCleanly = run.exit == 3 && errors.size() == 1 && errors.get(0).contains(FAILURE)
@@ -1080,31 +598,5 @@ class LoaderAttackTest {
         assertEquals(victim.uid, Files.getAttribute(folder, "unix:uid", LinkOption.NOFOLLOW_LINKS), folder.toString());
         assertEquals(0, mode & 077, folder + " is the owner's only: " + Integer.toOctalString(mode));
         return folder;
-    }
-
-    // ---- bytes ----
-
-    static String sha256(byte[] bytes) throws Exception {
-        StringBuilder hex = new StringBuilder();
-        for (byte b : MessageDigest.getInstance("SHA-256").digest(bytes)) {
-            hex.append(String.format("%02x", b & 0xff));
-        }
-        return hex.toString();
-    }
-
-    /** The bytes with every occurrence of one ASCII string replaced by another of its length; at least one. */
-    static byte[] replaced(byte[] bytes, String from, String to) {
-        byte[] find = from.getBytes(StandardCharsets.US_ASCII);
-        byte[] put = to.getBytes(StandardCharsets.US_ASCII);
-        byte[] result = bytes.clone();
-        int count = 0;
-        for (int i = 0; i + find.length <= result.length; i++) {
-            if (Arrays.equals(result, i, i + find.length, find, 0, find.length)) {
-                System.arraycopy(put, 0, result, i, put.length);
-                count++;
-            }
-        }
-        assertTrue(count > 0, "the host library holds " + from);
-        return result;
     }
 }
