@@ -12,6 +12,8 @@ packages=(
   liblnk-utils python3-pefile
   xvfb xauth
   qemu-user gcc
+  # useradd and runuser: the loader tier makes a victim and an attacker user.
+  passwd util-linux
   clang libclang-rt-14-dev llvm-14 clang-format
   # Windows on ARM64: Debian's LLVM with mingw-w64's headers builds the DLL;
   # debootstrap fetches Debian's arm64 Wine, which qemu-user runs.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh BUILD_DIR static|instance|loader
+# run.sh BUILD_DIR static|instance|loader|loader-attack
 # static, instance: compiles qav.Native in that form and runs the JVM tests
 # against the host library on java.library.path under -Xcheck:jni; any JNI
 # warning fails the run.
@@ -7,6 +7,10 @@
 # the host's resource folder, and runs the loader tests, which start JVMs
 # of their own with it, and the loader's Windows choices with the JVM's facts
 # passed in.
+# loader-attack: the same jar, attacked by another local user: makes a victim
+# and an attacker user (root only; skipped elsewhere), runs the victims' JVMs
+# as the one, the attacker's preparations and races as the other, and removes
+# both users at the end, whatever happens. Needs gcc.
 # The JDK is $JAVA_HOME's, else the PATH's; JUnit's console launcher is
 # $ZOZUDU_JUNIT, else found in /usr/share/java.
 set -euo pipefail
@@ -40,7 +44,7 @@ run_junit() {  # CLASS_PATH TEST_CLASS[,TEST_CLASS...] [JVM OPTIONS...]
   return $status
 }
 
-if [ "$form" = loader ]; then
+if [ "$form" = loader ] || [ "$form" = loader-attack ]; then
   case $(uname -m) in
     x86_64) arch=x86-64 ;;
     i?86) arch=x86 ;;
@@ -48,8 +52,33 @@ if [ "$form" = loader ]; then
   esac
   folder="linux-$arch"
   "$root/scripts/make-jar.sh" "$work/zozudu-test.jar" "$folder=$build/libzozudu.so"
-  "$root/scripts/make-jar.sh" "$work/zozudu-classes.jar"
   "$javac" -d "$work/driver" -cp "$work/zozudu-test.jar" "$here/loader/qav/LoaderDriver.java"
+fi
+
+if [ "$form" = loader-attack ]; then
+  remove_test_users() {  # the users the test made, should its JVM not have removed them
+    local user
+    [ -f "$work/users.txt" ] || return 0
+    while IFS= read -r user; do
+      if id -u "$user" >/dev/null 2>&1; then
+        echo "run.sh: removing the test user $user"
+        userdel -r -f "$user" >/dev/null 2>&1 || echo "run.sh: could not remove the user $user" >&2
+      fi
+    done < "$work/users.txt"
+  }
+  trap remove_test_users EXIT
+  gcc -O2 -Wall -Wextra -Werror -o "$work/exchange" "$here/loader/exchange.c"
+  "$javac" -d "$work/classes" -cp "$work/driver:$junit" "$here/loader/qav/LoaderAttackTest.java" \
+    "$here/loader/qav/AttackStage.java" "$here/loader/qav/Victims.java"
+  run_junit "$work/classes" qav.LoaderAttackTest \
+    -Dzozudu.test.jar="$work/zozudu-test.jar" -Dzozudu.test.driver="$work/driver" \
+    -Dzozudu.test.library="$build/libzozudu.so" -Dzozudu.test.resource="$folder/libzozudu.so" \
+    -Dzozudu.test.work="$work" -Dzozudu.test.exchange="$work/exchange"
+  exit
+fi
+
+if [ "$form" = loader ]; then
+  "$root/scripts/make-jar.sh" "$work/zozudu-classes.jar"
   "$javac" -d "$work/classes" -cp "$work/zozudu-test.jar:$work/driver:$junit" \
     "$here/loader/qav/NativeLoaderTest.java" "$here/loader/qav/LoaderSeamsTest.java" \
     "$here/loader/qav/WindowsSeamsTest.java"

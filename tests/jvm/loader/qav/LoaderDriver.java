@@ -23,6 +23,14 @@ import java.util.TreeSet;
  * --cache-dir-with-nul names FOLDER followed by a NUL as the cache folder. With --loaders,
  * the call is made through qav.Native of N class loaders of their own over
  * the jar, all kept alive until the mapped files have been read.
+ *
+ * <p>{@code [--identify] [--property NAME VALUE] [--clear-property NAME]}:
+ * --identify tells whose bytes answered: after each call "computer NAME"
+ * (the name is compiled into the library), and before the "loaded" lines
+ * "mapped DEVICE INODE PATH" for each mapped file, as /proc/self/maps gives
+ * them. --property sets a system property before the first call, its VALUE
+ * read with the escapes \0 and \\uXXXX (a value no command line can carry);
+ * --clear-property removes one.
  */
 public final class LoaderDriver {
     public static void main(String[] args) throws Exception {
@@ -30,6 +38,7 @@ public final class LoaderDriver {
         Path hold = null;
         int loaders = 0;
         URL jar = null;
+        boolean identify = false;
         for (int i = 0; i < args.length; i++) {
             if (args[i].equals("--wait")) {
                 go = Paths.get(args[++i]);
@@ -41,6 +50,13 @@ public final class LoaderDriver {
             } else if (args[i].equals("--loaders")) {
                 loaders = Integer.parseInt(args[++i]);
                 jar = Paths.get(args[++i]).toUri().toURL();
+            } else if (args[i].equals("--identify")) {
+                identify = true;
+            } else if (args[i].equals("--property")) {
+                System.setProperty(args[i + 1], unescape(args[i + 2]));
+                i += 2;
+            } else if (args[i].equals("--clear-property")) {
+                System.clearProperty(args[++i]);
             }
         }
         if (go != null) {
@@ -54,18 +70,30 @@ public final class LoaderDriver {
         try {
             if (loaders == 0) {
                 System.out.println("cwd " + Native.getCurrentDir());
+                if (identify) {
+                    System.out.println("computer " + Native.getComputerName());
+                }
             }
             for (int i = 0; i < loaders; i++) {
                 ClassLoader loader = new URLClassLoader(new URL[] {jar}, null);
                 kept.add(loader);
                 Method getCurrentDir = Class.forName("qav.Native", true, loader).getMethod("getCurrentDir");
                 System.out.println("cwd " + getCurrentDir.invoke(null));
+                if (identify) {
+                    Method getComputerName = getCurrentDir.getDeclaringClass().getMethod("getComputerName");
+                    System.out.println("computer " + getComputerName.invoke(null));
+                }
             }
         } catch (UnsatisfiedLinkError e) {
             // Only this error may leave Native's initialiser; anything else
             // escapes here and fails the test through its stack trace.
             System.out.println("UnsatisfiedLinkError: " + e.getMessage());
             System.exit(3);
+        }
+        if (identify) {
+            for (String file : mappedFiles()) {
+                System.out.println("mapped " + file);
+            }
         }
         for (String path : mapped()) {
             System.out.println("loaded " + path);
@@ -93,5 +121,35 @@ public final class LoaderDriver {
             }
         }
         return mapped;
+    }
+
+    /** A value with \0 and \\uXXXX read as the characters they name. */
+    static String unescape(String value) {
+        StringBuilder text = new StringBuilder();
+        for (int i = 0; i < value.length(); i++) {
+            char c = value.charAt(i);
+            if (c == '\\' && i + 1 < value.length() && value.charAt(i + 1) == '0') {
+                text.append('\0');
+                i++;
+            } else if (c == '\\' && i + 5 < value.length() && value.charAt(i + 1) == 'u') {
+                text.append((char) Integer.parseInt(value.substring(i + 2, i + 6), 16));
+                i += 5;
+            } else {
+                text.append(c);
+            }
+        }
+        return text.toString();
+    }
+
+    /** Each zozudu library mapped, as "DEVICE INODE PATH": the file itself, whatever its path names now. */
+    static Set<String> mappedFiles() throws IOException {
+        Set<String> files = new TreeSet<>();
+        for (String line : Files.readAllLines(Paths.get("/proc/self/maps"))) {
+            String[] fields = line.trim().split("\\s+", 6);
+            if (fields.length == 6 && fields[5].contains("zozudu") && fields[5].contains(".so")) {
+                files.add(fields[3] + " " + fields[4] + " " + fields[5]);
+            }
+        }
+        return files;
     }
 }
