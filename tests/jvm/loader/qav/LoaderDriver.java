@@ -116,7 +116,8 @@ public final class LoaderDriver {
             // deleted; what was mapped is still the whole copy that stood there.
             String entry = line.endsWith(" (deleted)") ? line.substring(0, line.length() - 10) : line;
             int slash = entry.indexOf('/');
-            if (slash >= 0 && entry.contains("zozudu") && entry.endsWith(".so")) {
+            // By the file's own name: a JDK may live below a folder named zozudu-something.
+            if (slash >= 0 && entry.substring(entry.lastIndexOf('/')).contains("zozudu") && entry.endsWith(".so")) {
                 mapped.add(entry.substring(slash));
             }
         }
