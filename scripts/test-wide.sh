@@ -44,12 +44,16 @@ wine_root() {  # NAME SUITE
   "$runtimes/root.sh" "$1" "$2" "" "wine,wine64,wine32:i386,xvfb,xauth"
 }
 wine_tier() {  # ROOT_NAME SUITE BITS
-  local system
+  local system tests=$root/build/wide-$1/win$3
   system=$(wine_root "$1" "$2") || return 1
+  # The test programs in a folder of this run's own, for its log and shortcuts.
+  rm -rf "$tests"
+  mkdir -p "$tests"
+  cp "build/win$3/zozudu.dll" "build/win$3/zozudu_wine_tests.exe" "build/win$3/zozudu_cwd_helper.exe" "$tests/"
   "$runtimes/in-root.sh" "$system" --bind "$root" -- /usr/lib/wine/wine64 --version || true
   # A prefix of this Wine's own: another Wine's would be upgraded or misread.
-  ZOZUDU_TEST_WINEPREFIX=$root/build/wineprefix-tests-$1 \
-    "$runtimes/in-root.sh" "$system" --bind "$root" -- /bin/bash "$root/tests/wine/run.sh" "$3"
+  ZOZUDU_TEST_WINEPREFIX=$root/build/wineprefix-tests-$1 ZOZUDU_WINE_TEST_DIR=$tests \
+    "$runtimes/in-root.sh" "$system" --bind "$root" --own-network -- /bin/bash "$root/tests/wine/run.sh" "$3"
 }
 jvm_tier() {  # JDK FORM
   tests/jvm/run-on.sh "$1" build/host "$2"

@@ -14,6 +14,9 @@ case $bits in
   arm64) build=$root/build/win-arm64-tests ;;
   *) build=$root/build/win$bits ;;
 esac
+# Another folder holding the same programs, so that a run under another Wine
+# leaves this build's log and shortcuts alone (scripts/test-wide.sh).
+build=${ZOZUDU_WINE_TEST_DIR:-$build}
 case $code_page in
   1252) log=wine-tests.log ;;
   932)
