@@ -26,6 +26,7 @@ root=$(cd "$here/../.." && pwd)
 . "$root/scripts/jdk.sh"
 java=$(jdk_tool java)
 javac=$(jdk_tool javac)
+"$java" -version 2>&1 | head -n1  # which JDK this tier is
 junit=${ZOZUDU_JUNIT:-$(ls /usr/share/java/junit-platform-console-standalone*.jar 2>/dev/null | head -n1)}
 [ -f "$junit" ] || { echo "run.sh: no junit-platform-console-standalone jar (apt-get install junit5)" >&2; exit 1; }
 work="$build/jvm-${ZOZUDU_JDK_TAG:+$ZOZUDU_JDK_TAG-}$form"
