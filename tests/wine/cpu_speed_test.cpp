@@ -3,11 +3,11 @@
 // time-stamp counter just before and just after the call.
 //
 // The call counts cycles over one second of the counter, so a scheduler that
-// takes the processor away from it at the wrong moment shifts its count: at
-// the end of the second (the count grows, yet can never exceed the cycles of
-// the interval around the call) or between its first two readings (the
-// count shrinks). A measurement so disturbed is taken again, up to three
-// times; a wrong clock is wrong every time.
+// takes the processor away from it at the wrong moment shifts its count (at
+// the end of the second it grows, between its first two readings it
+// shrinks), while the rate over the interval around the call stays true. A
+// measurement so disturbed is taken again, up to three times; a wrong clock
+// is wrong every time.
 #include <windows.h>
 #include <intrin.h>
 
@@ -45,15 +45,12 @@ TEST_F(CpuSpeed, SpendsASecondAndMatchesTheProcessorsClock) {
     double took = static_cast<double>(after.counter - before.counter) / counts_per_second;
     double cycles = static_cast<double>(after.cycles - before.cycles);
     double rate = cycles / took / 1e6;  // the platform's MHz over the same interval
-    double most = cycles / 1e6;         // every cycle of the interval, counted as one second
     ASSERT_GE(took, 1.0) << "the call spins a whole second";
     ASSERT_LT(took, 3.0);
     ASSERT_EQ(speed, std::floor(speed)) << "whole MHz";
-    bool within = std::fabs(speed / rate - 1.0) <= 0.02;
-    bool overshot = speed >= rate * 0.98 && speed <= most;
-    matched = within || overshot;
+    matched = std::fabs(speed / rate - 1.0) <= 0.02;
     attempts << "attempt " << attempt << ": " << speed << " MHz against " << rate
-             << " MHz over the same " << took << " s (at most " << most << ")\n";
+             << " MHz over the same " << took << " s\n";
   }
   EXPECT_TRUE(matched) << attempts.str();
 }
