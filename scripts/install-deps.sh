@@ -19,8 +19,9 @@ packages=(
   # debootstrap fetches Debian's arm64 Wine, which qemu-user runs.
   clang-14 lld-14 mingw-w64-common debootstrap
   # The Wine tier runs in code page 932 too, which Wine takes from the host's
-  # ja_JP.UTF-8 locale; the other JDKs and Wines come in roots of our own.
-  locales util-linux
+  # ja_JP.UTF-8 locale; the other JDKs and Wines come in roots of our own
+  # (debootstrap above; unshare and chroot from util-linux and coreutils).
+  locales
 )
 # The pinned compiler of the ARM64 test programs comes from the npm registry
 # (scripts/arm64-test-compiler.sh); any npm serves.

@@ -147,7 +147,8 @@ public final class LoaderDriver {
         Set<String> files = new TreeSet<>();
         for (String line : Files.readAllLines(Paths.get("/proc/self/maps"))) {
             String[] fields = line.trim().split("\\s+", 6);
-            if (fields.length == 6 && fields[5].contains("zozudu") && fields[5].contains(".so")) {
+            if (fields.length == 6 && fields[5].substring(fields[5].lastIndexOf('/') + 1).contains("zozudu")
+                    && fields[5].contains(".so")) {
                 files.add(fields[3] + " " + fields[4] + " " + fields[5]);
             }
         }
