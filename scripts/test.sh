@@ -85,7 +85,7 @@ side_names+=("JVM native access without a warning (JEP 472), JDK 25")
 side_jvm+=("25 native-access")
 
 tier "unit tests (ctest)" ctest --test-dir build/host --output-on-failure -j2 -E '^jvm_'
-tier "JVM tests, static, instance and loader forms, JDK $(java_release)" \
+tier "JVM tests, every form (ctest's jvm_*), JDK $(java_release)" \
   ctest --test-dir build/host --output-on-failure -R '^jvm_'
 # The other JDKs start once the machine's is done, so that no two JDKs' loader
 # tests run at once.
