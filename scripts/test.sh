@@ -15,8 +15,7 @@ cd "$root"
 . "$root/scripts/jdk.sh"
 # The machine JDK's release, for the tier's name.
 java_release() {
-  "$(jdk_tool java)" -XshowSettings:properties -version 2>&1 |
-    sed -n 's/^ *java.specification.version = //p'
+  "$(jdk_tool java)" -version 2>&1 | sed -n '1s/^[^"]*"\([0-9]*\).*/\1/p'
 }
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
