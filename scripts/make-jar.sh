@@ -39,11 +39,15 @@ for resource in "$@"; do
 done
 LC_ALL=C sort "$work/libraries.unsorted" >"$table"
 # Our own manifest, so that nothing in it names the JDK that built the jar.
+# Enable-Native-Access: JDK 24 and later warn when a library is loaded (JEP
+# 472) unless native access is enabled; for java -jar the manifest does it.
+# Earlier JDKs ignore the attribute.
 cat > "$work/classes/META-INF/MANIFEST.MF" <<MANIFEST
 Manifest-Version: 1.0
 Implementation-Title: zozudu
 Implementation-Version: $version
 Automatic-Module-Name: qav
 Main-Class: qav.Main
+Enable-Native-Access: ALL-UNNAMED
 MANIFEST
 "$root/scripts/jar-tree.sh" "$out" "$work/classes"

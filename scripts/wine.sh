@@ -8,16 +8,19 @@
 # $ZOZUDU_WINEPREFIX; it is made on first use (for x86 a 64-bit prefix with
 # syswow64, which serves both kinds of program).
 #
-# Where this kernel cannot exec i386 ELF files, every 32-bit Wine process runs
-# under qemu-i386 through a binfmt_misc entry (registered when missing), with
-# a preloaded library that mends what qemu-user 7.2 gets wrong for 32-bit Wine
-# (scripts/wine/qemu-wine-fixes.c says what). The arm64 Wine always runs under
+# Where this kernel cannot exec i386 ELF files (scripts/wine/i386.sh asks by
+# running a tiny one), every 32-bit Wine process runs under qemu-i386 through
+# a binfmt_misc entry (registered when missing), with a preloaded library
+# that mends what qemu-user 7.2 gets wrong for 32-bit Wine
+# (scripts/wine/qemu-wine-fixes.c says what); where the kernel runs them
+# itself, nothing is preloaded. The arm64 Wine always runs under
 # qemu-aarch64, through such an entry (its set-up registers it, and so does
 # this script when it is missing).
 #
 # `wine.sh ARCH wineserver ARGS` runs that Wine's server instead (-w, -k, -p).
 #
-# Needs: wine wine32:i386 wine64 qemu-user gcc; for arm64, the set-up's root.
+# Needs: wine wine32:i386 wine64 gcc (qemu-user where the kernel runs no
+# 32-bit programs); for arm64, the set-up's root.
 set -euo pipefail
 
 usage() {
@@ -33,7 +36,7 @@ die() {
   echo "wine.sh: $*" >&2
   exit 125
 }
-for part in env prefix binfmt qemu-version qemu-fixes; do
+for part in env prefix binfmt i386 qemu-version qemu-fixes; do
   . "$root/scripts/wine/$part.sh"
 done
 
@@ -56,9 +59,12 @@ else
   wineserver=/usr/lib/wine/wineserver
   files=(drive_c/windows/syswow64/kernel32.dll)
   [ -x $wine ] || die "$wine missing (apt-get install wine64)"
-  i386_runs() { /lib/ld-linux.so.2 --version >/dev/null 2>&1; }
-  if ! i386_runs && { ! binfmt_register qemu-i386 "$binfmt_i386_magic" "$binfmt_i386_mask" \
-    /usr/bin/qemu-i386 || ! i386_runs; }; then
+  runner=$(i386_runner)
+  if [ "$runner" = none ] && binfmt_register qemu-i386 "$binfmt_i386_magic" "$binfmt_i386_mask" \
+    /usr/bin/qemu-i386; then
+    runner=$(i386_runner)
+  fi
+  if [ "$runner" = none ]; then
     [ "$arch" = 32 ] && die "32-bit programs cannot run here"
     echo "wine.sh: continuing without 32-bit support" >&2
     files=()
@@ -67,9 +73,13 @@ else
     if [ "$arch" = 32 ] && [ ! -x $wine32 ]; then
       die "$wine32 missing (apt-get install wine32:i386)"
     fi
-    qemu_version_check qemu-i386 7.2 "$qemu_fixes_source"
-    preload=$(qemu_fixes_preload) || die "no qemu fixes library"
-    export LD_PRELOAD="$preload${LD_PRELOAD:+ $LD_PRELOAD}"
+    # The fixes are for qemu's faults: a kernel that runs 32-bit programs
+    # itself needs none of them (and Wine 5's 32-bit loader crashes with them).
+    if [ "$runner" = qemu ]; then
+      qemu_version_check qemu-i386 7.2 "$qemu_fixes_source"
+      preload=$(qemu_fixes_preload) || die "no qemu fixes library"
+      export LD_PRELOAD="$preload${LD_PRELOAD:+ $LD_PRELOAD}"
+    fi
   fi
   if [ "$arch" = 32 ]; then wine=$wine32; fi
 fi

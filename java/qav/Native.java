@@ -52,7 +52,11 @@ public final class Native {
      * Writes a Windows shortcut file. The link path is narrowed with the
      * native runtime's current locale (the "C" locale until
      * {@link #getStartupDir} switches it), so characters it cannot represent
-     * are left out of the file name; a U+0000 ends it.
+     * are left out of the file name; a U+0000 ends it. The narrowed bytes are
+     * then read in the system's ANSI code page: in the "C" locale a character
+     * from U+0080 to U+00FF passes as the one byte of its value, which a
+     * double-byte code page may read together with the next byte (under code
+     * page 932 "caf&eacute;.lnk" is saved as "caf&#x30FB;lnk").
      *
      * @param linkPath the shortcut file to write
      * @param targetPath the file the shortcut points to

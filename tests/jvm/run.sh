@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh BUILD_DIR static|instance|loader|loader-attack
+# run.sh BUILD_DIR static|instance|loader|loader-attack|native-access
 # static, instance: compiles qav.Native in that form and runs the JVM tests
 # against the host library on java.library.path under -Xcheck:jni; any JNI
 # warning fails the run.
@@ -11,6 +11,11 @@
 # and an attacker user (root only; skipped elsewhere), runs the victims' JVMs
 # as the one, the attacker's preparations and races as the other, and removes
 # both users at the end, whatever happens. Needs gcc.
+# native-access (JDK 22 and later): JEP 472's warning on loading a library is
+# absent for java -jar (the manifest enables native access), for the class
+# path with --enable-native-access=ALL-UNNAMED and for a named module that
+# requires qav with --enable-native-access=qav, and present without them.
+# The work folder is BUILD_DIR/jvm-FORM, or BUILD_DIR/jvm-$ZOZUDU_JDK_TAG-FORM.
 # The JDK is $JAVA_HOME's, else the PATH's; JUnit's console launcher is
 # $ZOZUDU_JUNIT, else found in /usr/share/java.
 set -euo pipefail
@@ -21,9 +26,10 @@ root=$(cd "$here/../.." && pwd)
 . "$root/scripts/jdk.sh"
 java=$(jdk_tool java)
 javac=$(jdk_tool javac)
+"$java" -version 2>&1 | head -n1  # which JDK this tier is
 junit=${ZOZUDU_JUNIT:-$(ls /usr/share/java/junit-platform-console-standalone*.jar 2>/dev/null | head -n1)}
 [ -f "$junit" ] || { echo "run.sh: no junit-platform-console-standalone jar (apt-get install junit5)" >&2; exit 1; }
-work="$build/jvm-$form"
+work="$build/jvm-${ZOZUDU_JDK_TAG:+$ZOZUDU_JDK_TAG-}$form"
 rm -rf "$work"
 mkdir -p "$work/src/qav" "$work/classes"
 
@@ -44,13 +50,43 @@ run_junit() {  # CLASS_PATH TEST_CLASS[,TEST_CLASS...] [JVM OPTIONS...]
   return $status
 }
 
+case $(uname -m) in
+  x86_64) arch=x86-64 ;;
+  i?86) arch=x86 ;;
+  *) arch=$(uname -m) ;;
+esac
+folder="linux-$arch"
+
+if [ "$form" = native-access ]; then
+  "$root/scripts/make-jar.sh" "$work/zozudu-test.jar" "$folder=$build/libzozudu.so"
+  "$javac" -d "$work/app" --module-path "$work/zozudu-test.jar" \
+    "$here/native-access/module-info.java" "$here/native-access/app/UsesQav.java"
+  failures=0
+  # expect: silent or warns; then the java command's arguments.
+  check() {
+    local what=$1 expect=$2 log="$work/$1.txt" status=0 got=silent
+    shift 2
+    "$java" -Dzozudu.cache.dir="$work/cache" "$@" >"$log" 2>&1 || status=$?
+    grep -q 'restricted method' "$log" && got=warns
+    if [ $status -ne 0 ] || ! grep -q 'ZOZUDU-SIM' "$log" || [ $got != "$expect" ]; then
+      echo "FAILED $what: $got (expected $expect), exit code $status:"
+      cat "$log"
+      failures=$((failures + 1))
+    else
+      echo "ok $what: $got"
+    fi
+  }
+  check "java -jar" silent -jar "$work/zozudu-test.jar"
+  check "class path" warns -cp "$work/zozudu-test.jar" qav.Main
+  check "class path, --enable-native-access=ALL-UNNAMED" silent \
+    --enable-native-access=ALL-UNNAMED -cp "$work/zozudu-test.jar" qav.Main
+  check "module path" warns --module-path "$work/zozudu-test.jar:$work/app" -m app/app.UsesQav
+  check "module path, --enable-native-access=qav" silent --enable-native-access=qav \
+    --module-path "$work/zozudu-test.jar:$work/app" -m app/app.UsesQav
+  exit $((failures > 0))
+fi
+
 if [ "$form" = loader ] || [ "$form" = loader-attack ]; then
-  case $(uname -m) in
-    x86_64) arch=x86-64 ;;
-    i?86) arch=x86 ;;
-    *) arch=$(uname -m) ;;
-  esac
-  folder="linux-$arch"
   "$root/scripts/make-jar.sh" "$work/zozudu-test.jar" "$folder=$build/libzozudu.so"
   "$javac" -d "$work/driver" -cp "$work/zozudu-test.jar" "$here/loader/qav/LoaderDriver.java"
 fi

@@ -22,7 +22,8 @@ DLLS = {"win32-x86/zozudu.dll": 0x014C, "win32-x86-64/zozudu.dll": 0x8664,  # PE
         "win32-aarch64/zozudu.dll": 0xAA64}
 # The ARM64 DLL carries no compiler runtime, only the few pieces it needs.
 ARM64_SIZE_LIMIT = 32 * 1024
-MANIFEST_ATTRIBUTES = {"Implementation-Title": "zozudu", "Automatic-Module-Name": "qav", "Main-Class": "qav.Main"}
+MANIFEST_ATTRIBUTES = {"Implementation-Title": "zozudu", "Automatic-Module-Name": "qav", "Main-Class": "qav.Main",
+                       "Enable-Native-Access": "ALL-UNNAMED"}
 # The classes of the jar, one per source file, and only Native is public.
 CLASSES = sorted(n[:-len(".java")] for n in os.listdir(os.path.join(ROOT, "java", "qav")) if n.endswith(".java"))
 JAVA_8_MAJOR = 52

@@ -2,6 +2,7 @@
 // with what the platform itself answers to the test host.
 #include <windows.h>
 
+#include "ansi_text.h"
 #include "wine_test.h"
 
 namespace {
@@ -74,7 +75,15 @@ TEST_F(StartupFolder, MatchesTheRegistryAndRegExe) {
   ASSERT_EQ(
       RegGetValueA(HKEY_CURRENT_USER, shell_folders, "Startup", RRF_RT_ANY, nullptr, value, &size),
       ERROR_SUCCESS);
-  EXPECT_EQ(call_string("getStartupDir"), value);
+  wchar_t wide[MAX_PATH] = L"";
+  DWORD wide_size = sizeof wide;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER,
+                         L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer"
+                         L"\\Shell Folders",
+                         L"Startup", RRF_RT_ANY, nullptr, wide, &wide_size),
+            ERROR_SUCCESS);
+  // As UTF-16 from the user's code page: the wide registry's text, whatever the code page.
+  EXPECT_EQ(call_string("getStartupDir"), wine::utf8_of(wide));
   EXPECT_NE(reg_query().find(value), std::string::npos) << reg_query();
 }
 
@@ -143,6 +152,30 @@ TEST_F(StartupFolder, MissingValueOrKeyGivesTheEmptyString) {
     EXPECT_EQ(call_string("getStartupDir"), "") << "key missing";
   }
   EXPECT_EQ(call_string("getStartupDir"), before) << "restored";
+}
+
+// A Startup folder named in the user's code page comes back intact as UTF-16:
+// the registry hands its ANSI bytes over, and the runtime, switched to the
+// user's locale, reads them in that code page (two bytes a character under
+// 932). The name takes every candidate the code page holds.
+TEST_F(StartupFolder, ReadsAFolderNamedInTheUsersCodePage) {
+  std::wstring folder = L"C:\\zozudu ";
+  for (wchar_t unit : std::wstring(L"\u00E9\u00FC\u20AC\u4E2D\u30B9\u0416")) {
+    if (wine::ansi_holds(unit)) folder += unit;
+  }
+  ASSERT_GT(folder.size(), 10u) << "code page " << GetACP() << " holds none of the candidates";
+  SavedKey saved(HKEY_CURRENT_USER, shell_folders);
+  ASSERT_TRUE(saved.has("Startup"));
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, 0, KEY_SET_VALUE, &key), 0);
+  LONG status =
+      RegSetValueExW(key, L"Startup", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                     static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  ASSERT_EQ(status, ERROR_SUCCESS);
+  EXPECT_EQ(call_string("getStartupDir"), wine::utf8_of(folder)) << "code page " << GetACP();
+  EXPECT_EQ(static_cast<unsigned>(wine::runtime_mb_cur_max()), wine::ansi_max_char_size())
+      << "the runtime reads in the user's code page now";
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 // The shortcuts stay in "shortcut-links" next to the test host, with
 // expected.tsv describing them, so that tests/wine/check_links.py can read
 // them again on the Linux side with lnkinfo.
+//
+// The link path is narrowed with the C runtime's current locale and widened
+// again in the ANSI code page, so the name a file gets depends on both: the
+// expected names come from the platform (ansi_text.h), and the tests hold in
+// any code page (the Wine tier runs them under 1252 and 932).
 #include <windows.h>
 #include <objbase.h>
 #include <shlguid.h>
@@ -14,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ansi_text.h"
 #include "wine_test.h"
 
 namespace {
@@ -33,10 +39,17 @@ const Link round_trips[] = {
     {"caf\xC3\xA9.lnk", "C:\\windows\\notepad.exe", "e acute in the name", "", "", "", "", 5},
 };
 
-std::wstring widen(const std::string& utf8) {
-  wchar_t wide[1024];
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, 1024);
-  return n > 0 ? std::wstring(wide, n - 1) : L"";
+using wine::widen_utf8;
+
+// The path the file system should hold for a link path given to createSC:
+// its units narrowed by the runtime's own wctomb in the locale it has now,
+// those bytes read in the ANSI code page.
+std::wstring saved_path(const std::string& link_path_utf8) {
+  return wine::widen_ansi(wine::runtime_narrow(widen_utf8(link_path_utf8)));
+}
+
+std::string file_name_of(const std::wstring& path) {
+  return wine::utf8_of(path.substr(path.rfind(L'\\') + 1));
 }
 
 std::string file_bytes(const std::wstring& path) {
@@ -122,9 +135,10 @@ TEST_F(Shortcuts, RoundTripEveryFieldAndLeaveTheFilesForLnkinfo) {
   manifest << "# file\ttarget\tdescription\tworking directory\targuments\ticon\tshow command\n";
 
   for (const auto& l : round_trips) {
-    std::wstring path = widen(folder + "\\" + l.file);
+    std::wstring path = saved_path(folder + "\\" + l.file);
     ASSERT_EQ(create(folder + "\\" + l.file, l), 1) << l.file;
-    ASSERT_TRUE(exists(path)) << l.file << ": saved under its own name";
+    ASSERT_TRUE(exists(path)) << l.file << ": saved as " << wine::utf8_of(path) << "; found:\n"
+                              << wine::run_command("dir /b \"" + folder + "\"");
     std::string bytes = file_bytes(path);
     ASSERT_GE(bytes.size(), 0x4Cu) << l.file;
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x4C\0\0\0", 4)) << l.file << ": a shell link";
@@ -141,26 +155,41 @@ TEST_F(Shortcuts, RoundTripEveryFieldAndLeaveTheFilesForLnkinfo) {
       EXPECT_EQ(r.icon_index, 0) << l.file;
     }
 
-    manifest << l.file << '\t' << l.target << '\t' << l.description << '\t' << l.working_dir << '\t'
-             << l.arguments << '\t' << l.icon << '\t' << l.show_command << '\n';
+    manifest << file_name_of(path) << '\t' << l.target << '\t' << l.description << '\t'
+             << l.working_dir << '\t' << l.arguments << '\t' << l.icon << '\t' << l.show_command
+             << '\n';
   }
 }
 
-// U+4E2D has neither a byte nor a best-fit stand-in in Windows-1252, so
-// wctomb rejects it (Wine, like Windows, best-fits some others: omega to O).
-TEST_F(Shortcuts, KeepAUnitOfTheUsersCodePageOnceGetStartupDirSwitchedTheLocale) {
-  call("getStartupDir");  // the runtime now narrows with the user's code page (1252 here)
+// Once getStartupDir switched the runtime to the user's locale, a link path
+// keeps exactly the characters of the user's code page: under 1252 the euro
+// sign, under 932 U+4E2D (two bytes each, the double-byte narrowing), and
+// neither keeps what it lacks. Best-fit stand-ins (omega to O) are not asked.
+TEST_F(Shortcuts, KeepTheCharactersOfTheUsersCodePageOnceGetStartupDirSwitchedTheLocale) {
+  call("getStartupDir");
+  EXPECT_EQ(static_cast<unsigned>(wine::runtime_mb_cur_max()), wine::ansi_max_char_size())
+      << "the runtime narrows in the ANSI code page " << GetACP() << " now";
+  const std::wstring name = L"euro \u20AC cjk \u4E2D kana \u30B9.lnk";
+  std::wstring kept;
+  for (wchar_t unit : name) {
+    if (wine::ansi_holds(unit)) kept += unit;
+  }
+  if (GetACP() == 932) {
+    EXPECT_NE(kept.find(L'\u4E2D'), std::wstring::npos) << "932 holds U+4E2D";
+  }
   Link l = round_trips[1];
-  ASSERT_EQ(create(scratch.path() + "\\euro \xE2\x82\xAC cjk \xE4\xB8\xAD.lnk", l), 1);
-  EXPECT_TRUE(exists(widen(scratch.path() + "\\euro \xE2\x82\xAC cjk .lnk")))
-      << "the euro sign is kept, U+4E2D is left out; found:\n"
-      << wine::run_command("dir /b \"" + scratch.path() + "\"");
+  std::string path = scratch.path() + "\\" + wine::utf8_of(name);
+  ASSERT_EQ(create(path, l), 1);
+  std::wstring expected = widen_utf8(scratch.path()) + L"\\" + kept;
+  EXPECT_EQ(saved_path(path), expected) << "the runtime's own narrowing agrees";
+  EXPECT_TRUE(exists(expected)) << "expected " << wine::utf8_of(expected) << "; found:\n"
+                                << wine::run_command("dir /b \"" + scratch.path() + "\"");
 }
 
 TEST_F(Shortcuts, ASaveIntoAMissingFolderGivesZero) {
   std::string path = scratch.path() + "\\missing\\x.lnk";
   EXPECT_EQ(create(path, round_trips[0]), 0);
-  EXPECT_FALSE(exists(widen(path)));
+  EXPECT_FALSE(exists(widen_utf8(path)));
 }
 
 // Mended: a name too long for the 260-unit wide buffer is not saved at all.

@@ -116,7 +116,8 @@ public final class LoaderDriver {
             // deleted; what was mapped is still the whole copy that stood there.
             String entry = line.endsWith(" (deleted)") ? line.substring(0, line.length() - 10) : line;
             int slash = entry.indexOf('/');
-            if (slash >= 0 && entry.contains("zozudu") && entry.endsWith(".so")) {
+            // By the file's own name: a JDK may live below a folder named zozudu-something.
+            if (slash >= 0 && entry.substring(entry.lastIndexOf('/')).contains("zozudu") && entry.endsWith(".so")) {
                 mapped.add(entry.substring(slash));
             }
         }
@@ -146,7 +147,8 @@ public final class LoaderDriver {
         Set<String> files = new TreeSet<>();
         for (String line : Files.readAllLines(Paths.get("/proc/self/maps"))) {
             String[] fields = line.trim().split("\\s+", 6);
-            if (fields.length == 6 && fields[5].contains("zozudu") && fields[5].contains(".so")) {
+            if (fields.length == 6 && fields[5].substring(fields[5].lastIndexOf('/') + 1).contains("zozudu")
+                    && fields[5].contains(".so")) {
                 files.add(fields[3] + " " + fields[4] + " " + fields[5]);
             }
         }
