@@ -100,6 +100,10 @@ final class JarLibrary {
      */
     static File fileOf(URL location) {
         String path = location.getPath();
+        String host = location.getAuthority();
+        if (isPlain(path) && (host == null || host.isEmpty()) && File.separatorChar == '/') {
+            return new File(path);  // nothing to decode: the usual jar, at no cost of charsets at startup
+        }
         byte[] bytes = new byte[path.length() * 3];
         int length = 0;
         for (int i = 0; i < path.length(); i++) {
@@ -123,7 +127,6 @@ final class JarLibrary {
             }
         }
         String decoded = new String(bytes, 0, length, StandardCharsets.UTF_8);
-        String host = location.getAuthority();
         if (host != null && !host.isEmpty()) {
             decoded = "//" + host + decoded;
         } else if (File.separatorChar == '\\' && decoded.length() > 2 && decoded.charAt(0) == '/'
@@ -131,6 +134,17 @@ final class JarLibrary {
             decoded = decoded.substring(1);
         }
         return new File(decoded);
+    }
+
+    /** Whether the path has no escape and no character beyond ASCII: then it is the file's own path. */
+    private static boolean isPlain(String path) {
+        for (int i = 0; i < path.length(); i++) {
+            char c = path.charAt(i);
+            if (c == '%' || c >= 0x80) {
+                return false;
+            }
+        }
+        return true;
     }
 
     static void parse(String table, List<Carried> into) throws IOException {
