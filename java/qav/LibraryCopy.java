@@ -21,15 +21,25 @@ import java.util.zip.CRC32;
  * library into one class loader only) and moves on to copy 2 and so on,
  * without reading the copies taken: on Linux this process's mappings
  * (/proc/self/maps) name them; elsewhere a lock that the class loader
- * holding a copy keeps on it tells (HeldCopy).
+ * holding a copy keeps on it tells (HeldCopy). Reading the mappings costs
+ * a first start more than the rest of its check, so it reads them only
+ * when a class loader of this JVM has loaded a copy before (a system
+ * property says so, the one place all class loaders share) or when its
+ * System.load fails; the property is a hint only: without it a taken copy
+ * costs a check and a failed load more, never a wrong answer.
  */
 final class LibraryCopy {
     private final FolderRule rule;
     private final JarLibrary jar;
     private final JarLibrary.Carried library;
     private final Notes notes;
+    /** Set once a class loader of this JVM has loaded a copy: from then on the mappings are read first. */
+    static final String LOADED_HINT = "zozudu.loaded.copy";
+
     /** This process's mappings, read once (Linux). */
     private String maps;
+    /** Why the last System.load that may have met a taken copy failed. */
+    private UnsatisfiedLinkError lastLoadError;
 
     LibraryCopy(FolderRule rule, JarLibrary jar, JarLibrary.Carried library, Notes notes) {
         this.rule = rule;
@@ -67,7 +77,11 @@ final class LibraryCopy {
 
     /** Loads the copy when its bytes are the jar's (true; false: taken); null when they are not. */
     private Boolean loadIfWhole(Path copy, Object key) throws IOException, FolderRule.Refused {
-        Boolean mapped = rule.held() == null ? mapped(copy) : null;
+        if (rule.held() != null) {
+            return loadIfWholeHeld(copy, key);
+        }
+        boolean loadedBefore = loadedBefore();
+        Boolean mapped = loadedBefore ? mapped(copy) : Boolean.FALSE;
         if (mapped == null) {
             return loadIfWholeHeld(copy, key);
         }
@@ -79,10 +93,38 @@ final class LibraryCopy {
             if (!isWhole(in, library)) {
                 return null;
             }
-            load(copy, key, false);
+            if (!load(copy, key, !loadedBefore)) {
+                // Taken by a class loader that has not said so, or no library: the mappings
+                // tell which; where there are none, the lock does (HeldCopy).
+                mapped = mapped(copy);
+                if (mapped == null) {
+                    return loadIfWholeHeld(copy, key);
+                }
+                if (mapped.booleanValue()) {
+                    return Boolean.FALSE;
+                }
+                throw new FolderRule.Refused(String.valueOf(lastLoadError.getMessage()));
+            }
+            markLoaded();
             return Boolean.TRUE;
         } finally {
             in.close();
+        }
+    }
+
+    private static boolean loadedBefore() {
+        try {
+            return System.getProperty(LOADED_HINT) != null;
+        } catch (RuntimeException e) {
+            return true;  // a security manager's refusal: read the mappings, as without the hint
+        }
+    }
+
+    private static void markLoaded() {
+        try {
+            System.setProperty(LOADED_HINT, "true");
+        } catch (RuntimeException e) {
+            // Only a hint: later class loaders then pay a failed load for a taken copy.
         }
     }
 
@@ -132,6 +174,7 @@ final class LibraryCopy {
             systemLoad(copy);
         } catch (UnsatisfiedLinkError e) {
             if (mayBeTaken) {
+                lastLoadError = e;
                 notes.loadFailed(e);
                 return false;
             }
