@@ -1,7 +1,6 @@
 package qav;
 
 import java.io.ByteArrayInputStream;
-import java.io.ByteArrayOutputStream;
 import java.io.File;
 import java.io.IOException;
 import java.io.InputStream;
@@ -9,6 +8,7 @@ import java.net.URL;
 import java.nio.charset.StandardCharsets;
 import java.security.CodeSource;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.zip.ZipEntry;
 import java.util.zip.ZipFile;
@@ -80,7 +80,7 @@ final class JarLibrary {
             if (entry != null) {
                 InputStream in = zip.getInputStream(entry);
                 try {
-                    parse(new String(readAll(in, 1 << 16), "UTF-8"), carried);
+                    parse(new String(readAll(in, 1 << 16, entry.getSize()), "UTF-8"), carried);
                 } finally {
                     in.close();
                 }
@@ -221,7 +221,8 @@ final class JarLibrary {
             InputStream in = zip.getInputStream(entry);
             try {
                 // A byte more than the table says, so that a longer entry shows.
-                return new ByteArrayInputStream(readAll(in, (int) Math.min(library.size + 1, Integer.MAX_VALUE - 1)));
+                return new ByteArrayInputStream(readAll(in, (int) Math.min(library.size + 1, Integer.MAX_VALUE - 1),
+                        entry.getSize()));
             } finally {
                 in.close();
             }
@@ -230,13 +231,32 @@ final class JarLibrary {
         }
     }
 
-    /** At most limit bytes of the stream: what is beyond is left unread. */
-    static byte[] readAll(InputStream in, int limit) throws IOException {
-        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
-        byte[] buffer = new byte[65536];
-        for (int n; bytes.size() < limit && (n = in.read(buffer, 0, Math.min(buffer.length, limit - bytes.size()))) > 0;) {
-            bytes.write(buffer, 0, n);
+    /**
+     * At most limit bytes of the stream: what is beyond is left unread.
+     * Read into one array of the size expected (the zip's own count, -1 for
+     * none), grown only when more comes: growing from a small buffer copied
+     * a library's bytes twice more and cost a first start more than the
+     * inflating.
+     */
+    static byte[] readAll(InputStream in, int limit, long expected) throws IOException {
+        byte[] bytes = new byte[expected >= 0 && expected <= limit ? (int) expected : Math.min(limit, 1 << 16)];
+        int length = 0;
+        while (length < limit) {
+            if (length == bytes.length) {
+                int next = in.read();
+                if (next < 0) {
+                    break;
+                }
+                bytes = Arrays.copyOf(bytes, (int) Math.min(limit, Math.max(1 << 12, 2L * length)));
+                bytes[length++] = (byte) next;
+                continue;
+            }
+            int n = in.read(bytes, length, bytes.length - length);
+            if (n <= 0) {
+                break;
+            }
+            length += n;
         }
-        return bytes.toByteArray();
+        return length == bytes.length ? bytes : Arrays.copyOf(bytes, length);
     }
 }

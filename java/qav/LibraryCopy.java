@@ -203,7 +203,7 @@ final class LibraryCopy {
             try {
                 FileInputStream in = new FileInputStream("/proc/self/maps");
                 try {
-                    maps = new String(JarLibrary.readAll(in, 64 << 20), "UTF-8");
+                    maps = new String(JarLibrary.readAll(in, 64 << 20, -1), "UTF-8");
                 } finally {
                     in.close();
                 }
