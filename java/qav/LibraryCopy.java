@@ -30,8 +30,7 @@ import java.util.zip.CRC32;
  */
 final class LibraryCopy {
     private final FolderRule rule;
-    private final JarLibrary jar;
-    private final JarLibrary.Carried library;
+    private final JarLibrary library;
     private final Notes notes;
     /** Set once a class loader of this JVM has loaded a copy: from then on the mappings are read first. */
     static final String LOADED_HINT = "zozudu.loaded.copy";
@@ -41,9 +40,8 @@ final class LibraryCopy {
     /** Why the last System.load that may have met a taken copy failed. */
     private UnsatisfiedLinkError lastLoadError;
 
-    LibraryCopy(FolderRule rule, JarLibrary jar, JarLibrary.Carried library, Notes notes) {
+    LibraryCopy(FolderRule rule, JarLibrary library, Notes notes) {
         this.rule = rule;
-        this.jar = jar;
         this.library = library;
         this.notes = notes;
     }
@@ -65,7 +63,7 @@ final class LibraryCopy {
             } else if (refusal != FolderRule.MISSING) {
                 notes.note("the cached " + copy, refusal + "; writing it again");
             }
-            InputStream bytes = jar.open(library);
+            InputStream bytes = library.open();
             try {
                 CopyWriter.write(rule, copy, bytes, library, refusal != FolderRule.MISSING);
             } finally {
@@ -154,7 +152,7 @@ final class LibraryCopy {
     }
 
     /** Whether the bytes are those the jar's table describes (size and CRC32). */
-    static boolean isWhole(InputStream in, JarLibrary.Carried library) throws IOException {
+    static boolean isWhole(InputStream in, JarLibrary library) throws IOException {
         CRC32 crc = new CRC32();
         byte[] buffer = new byte[65536];
         long total = 0;
