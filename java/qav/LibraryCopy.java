@@ -1,5 +1,6 @@
 package qav;
 
+import java.io.File;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStream;
@@ -34,6 +35,9 @@ final class LibraryCopy {
     private final Notes notes;
     /** Set once a class loader of this JVM has loaded a copy: from then on the mappings are read first. */
     static final String LOADED_HINT = "zozudu.loaded.copy";
+
+    /** Where Linux lists this process's mappings. */
+    private static final String MAPS = "/proc/self/maps";
 
     /** This process's mappings, read once (Linux). */
     private String maps;
@@ -75,7 +79,8 @@ final class LibraryCopy {
 
     /** Loads the copy when its bytes are the jar's (true; false: taken); null when they are not. */
     private Boolean loadIfWhole(Path copy, Object key) throws IOException, FolderRule.Refused {
-        if (rule.held() != null) {
+        // Without a list of mappings, every class loader marks its copy with a lock (HeldCopy).
+        if (rule.held() != null || !new File(MAPS).exists()) {
             return loadIfWholeHeld(copy, key);
         }
         boolean loadedBefore = loadedBefore();
@@ -199,7 +204,7 @@ final class LibraryCopy {
     private Boolean mapped(Path copy) {
         if (maps == null) {
             try {
-                FileInputStream in = new FileInputStream("/proc/self/maps");
+                FileInputStream in = new FileInputStream(MAPS);
                 try {
                     maps = new String(JarLibrary.readAll(in, 64 << 20, -1), "UTF-8");
                 } finally {
