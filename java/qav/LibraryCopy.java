@@ -1,5 +1,6 @@
 package qav;
 
+import java.io.File;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStream;
@@ -21,19 +22,30 @@ import java.util.zip.CRC32;
  * library into one class loader only) and moves on to copy 2 and so on,
  * without reading the copies taken: on Linux this process's mappings
  * (/proc/self/maps) name them; elsewhere a lock that the class loader
- * holding a copy keeps on it tells (HeldCopy).
+ * holding a copy keeps on it tells (HeldCopy). Reading the mappings costs
+ * a first start more than the rest of its check, so it reads them only
+ * when a class loader of this JVM has loaded a copy before (a system
+ * property says so, the one place all class loaders share) or when its
+ * System.load fails; the property is a hint only: without it a taken copy
+ * costs a check and a failed load more, never a wrong answer.
  */
 final class LibraryCopy {
     private final FolderRule rule;
-    private final JarLibrary jar;
-    private final JarLibrary.Carried library;
+    private final JarLibrary library;
     private final Notes notes;
+    /** Set once a class loader of this JVM has loaded a copy: from then on the mappings are read first. */
+    static final String LOADED_HINT = "zozudu.loaded.copy";
+
+    /** Where Linux lists this process's mappings. */
+    private static final String MAPS = "/proc/self/maps";
+
     /** This process's mappings, read once (Linux). */
     private String maps;
+    /** Why the last System.load that may have met a taken copy failed. */
+    private UnsatisfiedLinkError lastLoadError;
 
-    LibraryCopy(FolderRule rule, JarLibrary jar, JarLibrary.Carried library, Notes notes) {
+    LibraryCopy(FolderRule rule, JarLibrary library, Notes notes) {
         this.rule = rule;
-        this.jar = jar;
         this.library = library;
         this.notes = notes;
     }
@@ -55,7 +67,7 @@ final class LibraryCopy {
             } else if (refusal != FolderRule.MISSING) {
                 notes.note("the cached " + copy, refusal + "; writing it again");
             }
-            InputStream bytes = jar.open(library);
+            InputStream bytes = library.open();
             try {
                 CopyWriter.write(rule, copy, bytes, library, refusal != FolderRule.MISSING);
             } finally {
@@ -67,7 +79,12 @@ final class LibraryCopy {
 
     /** Loads the copy when its bytes are the jar's (true; false: taken); null when they are not. */
     private Boolean loadIfWhole(Path copy, Object key) throws IOException, FolderRule.Refused {
-        Boolean mapped = rule.held() == null ? mapped(copy) : null;
+        // Without a list of mappings, every class loader marks its copy with a lock (HeldCopy).
+        if (rule.held() != null || !new File(MAPS).exists()) {
+            return loadIfWholeHeld(copy, key);
+        }
+        boolean loadedBefore = loadedBefore();
+        Boolean mapped = loadedBefore ? mapped(copy) : Boolean.FALSE;
         if (mapped == null) {
             return loadIfWholeHeld(copy, key);
         }
@@ -79,10 +96,38 @@ final class LibraryCopy {
             if (!isWhole(in, library)) {
                 return null;
             }
-            load(copy, key, false);
+            if (!load(copy, key, !loadedBefore)) {
+                // Taken by a class loader that has not said so, or no library: the mappings
+                // tell which; where there are none, the lock does (HeldCopy).
+                mapped = mapped(copy);
+                if (mapped == null) {
+                    return loadIfWholeHeld(copy, key);
+                }
+                if (mapped.booleanValue()) {
+                    return Boolean.FALSE;
+                }
+                throw new FolderRule.Refused(String.valueOf(lastLoadError.getMessage()));
+            }
+            markLoaded();
             return Boolean.TRUE;
         } finally {
             in.close();
+        }
+    }
+
+    private static boolean loadedBefore() {
+        try {
+            return System.getProperty(LOADED_HINT) != null;
+        } catch (RuntimeException e) {
+            return true;  // a security manager's refusal: read the mappings, as without the hint
+        }
+    }
+
+    private static void markLoaded() {
+        try {
+            System.setProperty(LOADED_HINT, "true");
+        } catch (RuntimeException e) {
+            // Only a hint: later class loaders then pay a failed load for a taken copy.
         }
     }
 
@@ -112,7 +157,7 @@ final class LibraryCopy {
     }
 
     /** Whether the bytes are those the jar's table describes (size and CRC32). */
-    static boolean isWhole(InputStream in, JarLibrary.Carried library) throws IOException {
+    static boolean isWhole(InputStream in, JarLibrary library) throws IOException {
         CRC32 crc = new CRC32();
         byte[] buffer = new byte[65536];
         long total = 0;
@@ -132,6 +177,7 @@ final class LibraryCopy {
             systemLoad(copy);
         } catch (UnsatisfiedLinkError e) {
             if (mayBeTaken) {
+                lastLoadError = e;
                 notes.loadFailed(e);
                 return false;
             }
@@ -158,9 +204,9 @@ final class LibraryCopy {
     private Boolean mapped(Path copy) {
         if (maps == null) {
             try {
-                FileInputStream in = new FileInputStream("/proc/self/maps");
+                FileInputStream in = new FileInputStream(MAPS);
                 try {
-                    maps = new String(JarLibrary.readAll(in, 64 << 20), "UTF-8");
+                    maps = new String(JarLibrary.readAll(in, 64 << 20, -1), "UTF-8");
                 } finally {
                     in.close();
                 }

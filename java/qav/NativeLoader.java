@@ -92,9 +92,9 @@ final class NativeLoader {
             return LOADED;
         }
         String resource = jvm.resourcePath();
-        JarLibrary jar;
+        JarLibrary library;
         try {
-            jar = JarLibrary.of(anchor);
+            library = JarLibrary.of(anchor, resource);
         } catch (IOException e) {
             notes.tried("the jar's " + resource, e.toString());
             return null;
@@ -102,13 +102,13 @@ final class NativeLoader {
             notes.tried("the jar's " + resource, e.toString());
             return null;
         }
-        JarLibrary.Carried library = jar.find(resource);
-        if (library == null) {
-            notes.tried("the jar's " + resource, jar.noJar != null ? "not in a jar: " + jar.noJar : "not in the jar");
+        if (library.resource == null) {
+            notes.tried("the jar's " + resource,
+                    library.noJar != null ? "not in a jar: " + library.noJar : "not in the jar");
             if (!systemFirst && loadFromSystemPath()) {
                 return LOADED;
             }
-            return noLibraryFor(jvm, jar.names());
+            return noLibraryFor(jvm, library.names);
         }
         if (!systemFirst) {
             notes.note("java.library.path", "not searched: the jar carries " + resource + " (" + SYSTEM_PATH_PROPERTY
@@ -116,7 +116,7 @@ final class NativeLoader {
         }
         UserIdentity user = UserIdentity.current(jvm);
         FolderRule rule = user.unknown == null ? rule(jvm, user) : null;
-        LibraryCopy copier = rule == null ? null : new LibraryCopy(rule, jar, library, notes);
+        LibraryCopy copier = rule == null ? null : new LibraryCopy(rule, library, notes);
         for (CacheFolder place : CacheFolder.candidates(jvm, System.getProperties(), null)) {
             try {
                 String refusal = place.refusal != null ? place.refusal : user.unknown;
@@ -148,7 +148,7 @@ final class NativeLoader {
     }
 
     /** The copy for this class loader below the user's cache folder: copy 1, or the first not taken. */
-    private boolean loadCached(CacheFolder place, FolderRule rule, LibraryCopy copier, JarLibrary.Carried library)
+    private boolean loadCached(CacheFolder place, FolderRule rule, LibraryCopy copier, JarLibrary library)
             throws IOException, FolderRule.Refused {
         Path root = place.parent.resolve(NAME);
         Path version = root.resolve(library.sha256);
@@ -177,7 +177,7 @@ final class NativeLoader {
     }
 
     /** A folder of its own with a fresh name in the shared parent, for this class loader alone. */
-    private boolean loadFresh(Path parent, FolderRule rule, LibraryCopy copier, JarLibrary.Carried library)
+    private boolean loadFresh(Path parent, FolderRule rule, LibraryCopy copier, JarLibrary library)
             throws IOException, FolderRule.Refused {
         FolderRule walk = rule.walkTo(parent, null);
         Path own = rule.makeFreshFolder(parent, Leftovers.FRESH_PREFIX);
