@@ -97,7 +97,10 @@ final class AttackStage {
         // The victim must reach the jar, the driver and the JDK, and every
         // level above the cache folders the tests make must be one the
         // loader may trust: root's, written by nobody else.
-        stage = Files.createDirectories(WORK.resolve("stage"));
+        // A checkout below a shared folder (a clone in /tmp) cannot hold them:
+        // then the stage is a folder of root's own outside it.
+        stage = trustedByTheLoader(WORK) ? WORK.resolve("stage") : OUTSIDE.resolve(Long.toString(pid));
+        Files.createDirectories(stage);
         Files.setAttribute(stage, "unix:mode", 0755);
         for (Path level = stage; level != null; level = level.getParent()) {
             int mode = (Integer) Files.getAttribute(level, "unix:mode", LinkOption.NOFOLLOW_LINKS);
@@ -120,6 +123,21 @@ final class AttackStage {
         }
     }
 
+    /** Where the stage goes when the build tree lies below a folder others may write. */
+    static final Path OUTSIDE = Path.of("/var/lib/zozudu-loader-attack");
+
+    /** Whether every level from the root down to the folder is root's and written by nobody else. */
+    static boolean trustedByTheLoader(Path folder) throws IOException {
+        for (Path level = folder; level != null; level = level.getParent()) {
+            int mode = (Integer) Files.getAttribute(level, "unix:mode", LinkOption.NOFOLLOW_LINKS);
+            int owner = (Integer) Files.getAttribute(level, "unix:uid", LinkOption.NOFOLLOW_LINKS);
+            if (owner != 0 || (mode & 022) != 0 || Files.isSymbolicLink(level)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     /** Ends what the tests started and removes the users. */
     static void tearDown() throws Exception {
         synchronized (RUNNING) {
@@ -134,6 +152,14 @@ final class AttackStage {
                         .noneMatch(l -> l.startsWith(user.name + ":"));
                 System.out.println("LoaderAttackTest: " + (gone ? "removed the user " + user.name
                         : "could not remove the user " + user.name + " (run.sh tries again): " + output.trim()));
+            }
+        }
+        if (stage != null && stage.startsWith(OUTSIDE)) {
+            deleteTree(stage);
+            try {
+                Files.deleteIfExists(OUTSIDE);
+            } catch (java.nio.file.DirectoryNotEmptyException e) {
+                // Another run's stage is still there.
             }
         }
     }
