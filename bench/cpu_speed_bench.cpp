@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "fake_jni.h"
-#include "native_module.h"
+#include "tests/support/fake_jni.h"
+#include "tests/support/native_module.h"
 
 namespace {
 

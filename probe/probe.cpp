@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_jni.h"
-#include "native_module.h"
+#include "tests/support/fake_jni.h"
+#include "tests/support/native_module.h"
 
 namespace {
 

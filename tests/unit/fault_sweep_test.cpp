@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
 #include "platform/sim/machine.h"
 #include "sysinfo/cpu_clock.h"
-#include "testing/entry_points.h"
-#include "testing/leftovers.h"
+#include "tests/support/entry_points.h"
+#include "tests/support/leftovers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
 #include "method_table.h"
 #include "platform/sim/machine.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/machine.h"
-#include "testing/registry_access_rules.h"
+#include "tests/support/registry_access_rules.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "testing/registry_access_rules.h"
+#include "tests/support/registry_access_rules.h"
 #include "wine_test.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // an entry point: through its exact prototype, with as many Strings as it
 // takes, its answer kept whatever its type. The host's programs call the
 // entry points linked into them; the Windows programs call those the DLL
-// exports (testing/native_module). For every program that must cover every
+// exports (tests/support/native_module.h). For every program that must cover every
 // method, so that a method added to the table is covered too.
 #pragma once
 
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
 #include "method_table.h"
 
 namespace entry_points {

@@ -1,4 +1,4 @@
-#include "native_module.h"
+#include "tests/support/native_module.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
 #include "platform/sim/machine.h"
 #include "registry/the_reg_key.h"
 

@@ -1,4 +1,4 @@
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <jni.h>
 
 #include "platform/unique_handle.h"
-#include "testing/entry_points.h"
+#include "tests/support/entry_points.h"
 
 namespace testhost {
 

@@ -16,8 +16,8 @@
 // clear_exception().
 //
 // One Env per thread, as with a real JNIEnv: the fake takes no lock.
-#ifndef ZOZUDU_TESTING_FAKE_JNI_H
-#define ZOZUDU_TESTING_FAKE_JNI_H
+#ifndef ZOZUDU_TESTS_SUPPORT_FAKE_JNI_H
+#define ZOZUDU_TESTS_SUPPORT_FAKE_JNI_H
 
 #include <jni.h>
 
