@@ -19,7 +19,7 @@
 #include "tests/support/fake_jni.h"
 #include "method_table.h"
 
-namespace entry_points {
+namespace test_support {
 
 // The five kinds of Java result a native method of qav.Native gives.
 enum class ResultKind { Int, Boolean, Long, Float, String };
@@ -149,7 +149,7 @@ ZOZUDU_METHODS(ZOZUDU_SAME_PROTOTYPE)
 #undef ZOZUDU_SAME_PROTOTYPE
 
 // The thirty entry points, in the table's (export) order.
-inline const std::vector<EntryPoint>& all() {
+inline const std::vector<EntryPoint>& methods() {
 #ifndef _WIN32
 #define ZOZUDU_LINKED(name, type, nargs) \
   , reinterpret_cast<void*>(static_cast<Prototype<type, nargs>>(&Java_qav_Native_##name))
@@ -173,8 +173,8 @@ inline const std::vector<EntryPoint>& all() {
 }
 
 // The row of the method of this name; null when the table has none.
-inline const EntryPoint* find(const std::string& name) {
-  for (const auto& method : all()) {
+inline const EntryPoint* find_method(const std::string& name) {
+  for (const auto& method : methods()) {
     if (name == method.name) return &method;
   }
   return nullptr;
@@ -182,7 +182,7 @@ inline const EntryPoint* find(const std::string& name) {
 
 // The answer as a test (and the method table's failure column) writes it:
 // -1, 0, false, true, null, "text".
-inline std::string shown(const Answer& answer, const fakejni::Env& java) {
+inline std::string shown(const Answer& answer, const test_support::FakeJni& java) {
   switch (answer.kind) {
     case ResultKind::Int: return std::to_string(answer.int_value);
     case ResultKind::Boolean:
@@ -201,4 +201,4 @@ inline std::string shown(const Answer& answer, const fakejni::Env& java) {
   return "?";
 }
 
-}  // namespace entry_points
+}  // namespace test_support

@@ -12,7 +12,7 @@
 #include "platform/sim/machine.h"
 #include "registry/the_reg_key.h"
 
-namespace testing_support {
+namespace test_support {
 
 struct Purpose {
   bool moves_current_directory = false;  // chdir, when it succeeded
@@ -20,8 +20,8 @@ struct Purpose {
 };
 
 // One readable line per thing left behind; empty when the call was clean.
-inline std::vector<std::string> leftovers(const fakejni::Env& java, const sim::Holdings& before,
-                                          Purpose purpose = {}) {
+inline std::vector<std::string> leftovers(const test_support::FakeJni& java,
+                                          const sim::Holdings& before, Purpose purpose = {}) {
   std::vector<std::string> found;
   for (const auto& fault : java.faults()) found.push_back("JNI misuse: " + fault);
   if (java.outstanding() != 0) {
@@ -46,4 +46,4 @@ inline std::vector<std::string> leftovers(const fakejni::Env& java, const sim::H
   return found;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

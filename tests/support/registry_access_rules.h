@@ -12,72 +12,72 @@
 
 #include "platform/win.h"
 
-namespace registry_rules {
+namespace test_support {
 
-enum class Call { query_value, set_value, delete_value, create_key, delete_key };
+enum class RegistryCall { query_value, set_value, delete_value, create_key, delete_key };
 
 struct AccessRule {
   const char* opened_as;
   REGSAM opened_with;
-  Call call;
+  RegistryCall call;
   LSTATUS expected;
 };
 
 constexpr REGSAM generic_read = 0x80000000u, generic_write = 0x40000000;
 
 inline const AccessRule access_rules[] = {
-    {"KEY_READ", KEY_READ, Call::query_value, ERROR_SUCCESS},
-    {"KEY_READ", KEY_READ, Call::set_value, ERROR_ACCESS_DENIED},
-    {"KEY_READ", KEY_READ, Call::delete_value, ERROR_ACCESS_DENIED},
-    {"KEY_READ", KEY_READ, Call::create_key, ERROR_SUCCESS},
-    {"KEY_READ", KEY_READ, Call::delete_key, ERROR_SUCCESS},
-    {"KEY_SET_VALUE", KEY_SET_VALUE, Call::query_value, ERROR_ACCESS_DENIED},
-    {"KEY_SET_VALUE", KEY_SET_VALUE, Call::set_value, ERROR_SUCCESS},
-    {"KEY_SET_VALUE", KEY_SET_VALUE, Call::delete_value, ERROR_SUCCESS},
-    {"KEY_WRITE", KEY_WRITE, Call::query_value, ERROR_ACCESS_DENIED},
-    {"KEY_WRITE", KEY_WRITE, Call::set_value, ERROR_SUCCESS},
-    {"KEY_QUERY_VALUE", KEY_QUERY_VALUE, Call::set_value, ERROR_ACCESS_DENIED},
-    {"GENERIC_READ", generic_read, Call::query_value, ERROR_SUCCESS},
-    {"GENERIC_READ", generic_read, Call::set_value, ERROR_ACCESS_DENIED},
-    {"GENERIC_WRITE", generic_write, Call::query_value, ERROR_ACCESS_DENIED},
-    {"GENERIC_WRITE", generic_write, Call::delete_value, ERROR_SUCCESS},
-    {"KEY_ALL_ACCESS", KEY_ALL_ACCESS, Call::query_value, ERROR_SUCCESS},
-    {"KEY_ALL_ACCESS", KEY_ALL_ACCESS, Call::set_value, ERROR_SUCCESS},
-    {"KEY_ALL_ACCESS", KEY_ALL_ACCESS, Call::delete_value, ERROR_SUCCESS},
+    {"KEY_READ", KEY_READ, RegistryCall::query_value, ERROR_SUCCESS},
+    {"KEY_READ", KEY_READ, RegistryCall::set_value, ERROR_ACCESS_DENIED},
+    {"KEY_READ", KEY_READ, RegistryCall::delete_value, ERROR_ACCESS_DENIED},
+    {"KEY_READ", KEY_READ, RegistryCall::create_key, ERROR_SUCCESS},
+    {"KEY_READ", KEY_READ, RegistryCall::delete_key, ERROR_SUCCESS},
+    {"KEY_SET_VALUE", KEY_SET_VALUE, RegistryCall::query_value, ERROR_ACCESS_DENIED},
+    {"KEY_SET_VALUE", KEY_SET_VALUE, RegistryCall::set_value, ERROR_SUCCESS},
+    {"KEY_SET_VALUE", KEY_SET_VALUE, RegistryCall::delete_value, ERROR_SUCCESS},
+    {"KEY_WRITE", KEY_WRITE, RegistryCall::query_value, ERROR_ACCESS_DENIED},
+    {"KEY_WRITE", KEY_WRITE, RegistryCall::set_value, ERROR_SUCCESS},
+    {"KEY_QUERY_VALUE", KEY_QUERY_VALUE, RegistryCall::set_value, ERROR_ACCESS_DENIED},
+    {"GENERIC_READ", generic_read, RegistryCall::query_value, ERROR_SUCCESS},
+    {"GENERIC_READ", generic_read, RegistryCall::set_value, ERROR_ACCESS_DENIED},
+    {"GENERIC_WRITE", generic_write, RegistryCall::query_value, ERROR_ACCESS_DENIED},
+    {"GENERIC_WRITE", generic_write, RegistryCall::delete_value, ERROR_SUCCESS},
+    {"KEY_ALL_ACCESS", KEY_ALL_ACCESS, RegistryCall::query_value, ERROR_SUCCESS},
+    {"KEY_ALL_ACCESS", KEY_ALL_ACCESS, RegistryCall::set_value, ERROR_SUCCESS},
+    {"KEY_ALL_ACCESS", KEY_ALL_ACCESS, RegistryCall::delete_value, ERROR_SUCCESS},
 };
 
-inline const char* call_name(Call call) {
+inline const char* registry_call_name(RegistryCall call) {
   switch (call) {
-    case Call::query_value: return "RegQueryValueExA";
-    case Call::set_value: return "RegSetValueExA";
-    case Call::delete_value: return "RegDeleteValueA";
-    case Call::create_key: return "RegCreateKeyExA";
-    case Call::delete_key: return "RegDeleteKeyA";
+    case RegistryCall::query_value: return "RegQueryValueExA";
+    case RegistryCall::set_value: return "RegSetValueExA";
+    case RegistryCall::delete_value: return "RegDeleteValueA";
+    case RegistryCall::create_key: return "RegCreateKeyExA";
+    case RegistryCall::delete_key: return "RegDeleteKeyA";
   }
   return "?";
 }
 
-inline LSTATUS make(HKEY parent, const char* path, REGSAM access, HKEY* key) {
+inline LSTATUS create_key_with(HKEY parent, const char* path, REGSAM access, HKEY* key) {
   return win::RegCreateKeyExA(parent, path, 0, nullptr, 0, access, nullptr, key, nullptr);
 }
 
-inline LSTATUS perform(HKEY key, Call call) {
+inline LSTATUS perform_registry_call(HKEY key, RegistryCall call) {
   static const BYTE one[] = {'1', 0};
   switch (call) {
-    case Call::query_value: {
+    case RegistryCall::query_value: {
       BYTE data[8];
       DWORD size = sizeof data;
       return win::RegQueryValueExA(key, "v", nullptr, nullptr, data, &size);
     }
-    case Call::set_value: return win::RegSetValueExA(key, "v", 0, REG_SZ, one, sizeof one);
-    case Call::delete_value: return win::RegDeleteValueA(key, "v");
-    case Call::create_key: {
+    case RegistryCall::set_value: return win::RegSetValueExA(key, "v", 0, REG_SZ, one, sizeof one);
+    case RegistryCall::delete_value: return win::RegDeleteValueA(key, "v");
+    case RegistryCall::create_key: {
       HKEY made = nullptr;
-      LSTATUS status = make(key, "made", KEY_ALL_ACCESS, &made);
+      LSTATUS status = create_key_with(key, "made", KEY_ALL_ACCESS, &made);
       if (made) win::RegCloseKey(made);
       return status;
     }
-    case Call::delete_key: return win::RegDeleteKeyA(key, "leaf");
+    case RegistryCall::delete_key: return win::RegDeleteKeyA(key, "leaf");
   }
   return ERROR_INVALID_PARAMETER;
 }
@@ -89,17 +89,17 @@ inline std::vector<std::string> broken_access_rules(HKEY root, const char* path)
   std::vector<std::string> broken;
   for (const auto& rule : access_rules) {
     std::string label =
-        std::string(call_name(rule.call)) + " on a key opened with " + rule.opened_as;
+        std::string(registry_call_name(rule.call)) + " on a key opened with " + rule.opened_as;
     HKEY full = nullptr, leaf = nullptr, limited = nullptr;
     static const BYTE staged[] = {'0', 0};
-    if (make(root, path, KEY_ALL_ACCESS, &full) != ERROR_SUCCESS ||
+    if (create_key_with(root, path, KEY_ALL_ACCESS, &full) != ERROR_SUCCESS ||
         win::RegSetValueExA(full, "v", 0, REG_SZ, staged, sizeof staged) != ERROR_SUCCESS ||
-        make(full, "leaf", KEY_ALL_ACCESS, &leaf) != ERROR_SUCCESS) {
+        create_key_with(full, "leaf", KEY_ALL_ACCESS, &leaf) != ERROR_SUCCESS) {
       broken.push_back(label + ": could not stage the key");
     } else if (win::RegOpenKeyExA(root, path, 0, rule.opened_with, &limited) != ERROR_SUCCESS) {
       broken.push_back(label + ": the open was refused");
     } else {
-      LSTATUS answer = perform(limited, rule.call);
+      LSTATUS answer = perform_registry_call(limited, rule.call);
       if (answer != rule.expected) {
         broken.push_back(label + ": " + std::to_string(answer) + ", not " +
                          std::to_string(rule.expected));
@@ -117,4 +117,4 @@ inline std::vector<std::string> broken_access_rules(HKEY root, const char* path)
   return broken;
 }
 
-}  // namespace registry_rules
+}  // namespace test_support

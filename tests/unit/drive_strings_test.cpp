@@ -10,7 +10,7 @@ class DriveStrings : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
-    fakejni::Env drain;
+    test_support::FakeJni drain;
     for (int i = 0; i < 30; ++i) {
       jstring s = Java_qav_Native_getLogicalDriveStrings(drain.jni(), nullptr);
       if (s && drain.utf8(s).empty()) break;
@@ -52,7 +52,7 @@ TEST_F(DriveStrings, ADriveThatComesDuringAPassShowsInTheNextOne) {
 TEST_F(DriveStrings, AnAbandonedPassGoesOnWhereItStopped) {
   EXPECT_EQ(next(), "A:\\");
   // Another caller, with its own environment, picks up the same pass.
-  fakejni::Env other;
+  test_support::FakeJni other;
   jstring s = Java_qav_Native_getLogicalDriveStrings(other.jni(), nullptr);
   EXPECT_EQ(other.utf8(s), "C:\\");
   EXPECT_EQ(list_reads(), 1);
@@ -78,7 +78,7 @@ TEST_F(DriveStrings, ConcurrentCallersShareOnePassWithoutTearingIt) {
   constexpr int passes_per_thread = 300;
   std::vector<std::string> seen[2];
   auto run = [&](int who) {
-    fakejni::Env own;
+    test_support::FakeJni own;
     for (int i = 0; i < passes_per_thread * 4; ++i) {
       jstring s = Java_qav_Native_getLogicalDriveStrings(own.jni(), nullptr);
       seen[who].push_back(s ? own.utf8(s) : "<null>");

@@ -29,10 +29,10 @@ namespace {
 
 using sim::Op;
 
-using entry_points::EntryPoint;
+using test_support::EntryPoint;
 
 bool gives_string(const EntryPoint& method) {
-  return method.result == entry_points::ResultKind::String;
+  return method.result == test_support::ResultKind::String;
 }
 
 // getCPUSpeed as the ARM64 DLL answers it, which the host's entry point
@@ -44,7 +44,7 @@ constexpr const char* arm64_speed = "getCPUSpeed on ARM64";
 constexpr const char* arm64_speed_unrated = "getCPUSpeed on ARM64, no ~MHz";
 
 EntryPoint rated_clock_row(const char* name) {
-  EntryPoint row = *entry_points::find("getCPUSpeed");
+  EntryPoint row = *test_support::find_method("getCPUSpeed");
   row.name = name;
   row.linked = reinterpret_cast<void*>(&rated_getCPUSpeed);
   return row;
@@ -53,7 +53,7 @@ EntryPoint rated_clock_row(const char* name) {
 // The methods of the table, then the ARM64 clock's rows.
 const std::vector<EntryPoint>& swept_methods() {
   static const std::vector<EntryPoint> methods = [] {
-    std::vector<EntryPoint> table(entry_points::all().begin(), entry_points::all().end());
+    std::vector<EntryPoint> table(test_support::methods().begin(), test_support::methods().end());
     table.push_back(rated_clock_row(arm64_speed));
     table.push_back(rated_clock_row(arm64_speed_unrated));
     return table;
@@ -68,7 +68,7 @@ constexpr const char* test_key = "Software\\zozudu\\Test";
 // getLogicalDriveStrings keeps its pass across calls: finishing the pass
 // under way gives every run the same starting point.
 void finish_drive_pass() {
-  fakejni::Env java;
+  test_support::FakeJni java;
   for (int i = 0; i < 40; ++i) {
     jstring entry = Java_qav_Native_getLogicalDriveStrings(java.jni(), nullptr);
     if (java.is_null(entry) || java.utf8(entry).empty()) return;
@@ -285,7 +285,7 @@ Observed run_once(const EntryPoint& method, const Plan& plan, const std::optiona
   const sim::Holdings before = sim::holdings();
 
   Observed r;
-  fakejni::Env java;
+  test_support::FakeJni java;
   std::vector<jstring> args;
   for (const auto& text : plan.arguments) args.push_back(java.make_utf8(text));
 
@@ -303,7 +303,7 @@ Observed run_once(const EntryPoint& method, const Plan& plan, const std::optiona
       java.refuse_new_strings(true);
     }
   }
-  r.result = entry_points::shown(method.call(java.jni(), args), java);
+  r.result = test_support::shown(method.call(java.jni(), args), java);
   sim::machine().call_observer = nullptr;
   r.calls = sim::machine().calls;
   r.counted = sim::machine().counted_calls;
@@ -312,21 +312,24 @@ Observed run_once(const EntryPoint& method, const Plan& plan, const std::optiona
   std::size_t refused = events.size();
   for (std::size_t i = 0; i < events.size(); ++i) {
     auto kind = events[i].kind;
-    if (kind == fakejni::Env::Kind::BorrowUTF || kind == fakejni::Env::Kind::BorrowChars ||
-        (kind == fakejni::Env::Kind::Refused && events[i].label != "new-utf" &&
+    if (kind == test_support::FakeJni::Kind::BorrowUTF ||
+        kind == test_support::FakeJni::Kind::BorrowChars ||
+        (kind == test_support::FakeJni::Kind::Refused && events[i].label != "new-utf" &&
          events[i].label != "new-string")) {
       ++r.borrows;
     }
-    if (kind == fakejni::Env::Kind::NewUTF || kind == fakejni::Env::Kind::NewString) {
+    if (kind == test_support::FakeJni::Kind::NewUTF ||
+        kind == test_support::FakeJni::Kind::NewString) {
       r.made_string = true;
     }
-    if (kind == fakejni::Env::Kind::Refused && refused == events.size()) refused = i;
+    if (kind == test_support::FakeJni::Kind::Refused && refused == events.size()) refused = i;
   }
 
   auto& v = r.violations;
   for (std::size_t i = refused + 1; i < events.size(); ++i) {
     auto kind = events[i].kind;
-    if (kind != fakejni::Env::Kind::ReleaseUTF && kind != fakejni::Env::Kind::ReleaseChars) {
+    if (kind != test_support::FakeJni::Kind::ReleaseUTF &&
+        kind != test_support::FakeJni::Kind::ReleaseChars) {
       v.push_back("a JNI call other than a release after the refusal: " + java.trace()[i]);
     }
   }
@@ -338,7 +341,7 @@ Observed run_once(const EntryPoint& method, const Plan& plan, const std::optiona
 
   bool purposeful_move = plan.moves_current_directory && r.result != method.failure;
   for (auto& line :
-       testing_support::leftovers(java, before, {purposeful_move, plan.switches_locale})) {
+       test_support::leftovers(java, before, {purposeful_move, plan.switches_locale})) {
     v.push_back(std::move(line));
   }
   return r;
@@ -451,12 +454,12 @@ TEST_F(FaultSweep, EveryMethodAnswersItsFailureForEachFailingStepAndLeavesNothin
       unreached += std::string(unreached.empty() ? "" : ", ") + sim::op_name(static_cast<Op>(i));
     }
   }
-  std::cout << "fault sweep size: " << entry_points::all().size() << " methods, "
+  std::cout << "fault sweep size: " << test_support::methods().size() << " methods, "
             << method_operation_pairs << " (method, operation) pairs over " << operations.size()
             << " of the seam's " << sim::operation_count << " operations, " << runs
             << " failing runs\n"
             << "operations no method reaches: " << unreached << "\n";
-  RecordProperty("methods", static_cast<int>(entry_points::all().size()));
+  RecordProperty("methods", static_cast<int>(test_support::methods().size()));
   RecordProperty("method_operation_pairs", method_operation_pairs);
   RecordProperty("failing_runs", runs);
 }

@@ -17,8 +17,8 @@
 
 namespace {
 
-using entry_points::EntryPoint;
-using entry_points::ResultKind;
+using test_support::EntryPoint;
+using test_support::ResultKind;
 
 const char* const key_path = "Software\\zozudu\\Test";
 const char* const leaf_path = "Software\\zozudu\\Test\\Leaf";
@@ -66,7 +66,7 @@ enum class Spoil { none, null, refused };
 
 // What one call did.
 struct Outcome {
-  std::string answer;  // as entry_points::shown writes it
+  std::string answer;  // as test_support::shown writes it
   std::vector<std::string> trace;
   std::vector<std::string> faults;
   int outstanding = 0;
@@ -111,7 +111,7 @@ class StringArguments : public ModuleTest {
   static Outcome call_once(const EntryPoint& method, const StringMethod& row, std::size_t position,
                            Spoil spoil) {
     stage();
-    fakejni::Env java;
+    test_support::FakeJni java;
     std::vector<jstring> arguments;
     for (const auto& a : row.arguments) arguments.push_back(java.make_utf8(a.text, a.label));
     Outcome run;
@@ -120,7 +120,7 @@ class StringArguments : public ModuleTest {
       java.refuse_borrow(arguments[position]);
       java.on_refusal([&run] { run.calls_at_refusal = sim::machine().calls.size(); });
     }
-    run.answer = entry_points::shown(method.call(java.jni(), arguments), java);
+    run.answer = test_support::shown(method.call(java.jni(), arguments), java);
     run.trace = java.trace();
     run.faults = java.faults();
     run.outstanding = java.outstanding();
@@ -152,7 +152,7 @@ class StringArguments : public ModuleTest {
   // Each method of the table that takes Strings, with its row.
   template <typename Check>
   static void for_each_string_method(Check check) {
-    for (const EntryPoint& method : entry_points::all()) {
+    for (const EntryPoint& method : test_support::methods()) {
       if (method.string_arguments == 0) continue;
       const auto row = string_methods().find(method.name);
       ASSERT_NE(row, string_methods().end()) << method.name << " has no row of arguments here";
@@ -167,7 +167,7 @@ class StringArguments : public ModuleTest {
 
 TEST_F(StringArguments, EveryRowBelongsToAMethodThatTakesThatManyStrings) {
   std::size_t methods_with_strings = 0;
-  for (const EntryPoint& method : entry_points::all()) {
+  for (const EntryPoint& method : test_support::methods()) {
     if (method.string_arguments > 0) ++methods_with_strings;
   }
   EXPECT_EQ(string_methods().size(), methods_with_strings) << "a row names no such method";

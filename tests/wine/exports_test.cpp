@@ -3,14 +3,14 @@
 namespace {
 
 TEST(Exports, EveryMethodIsFoundUnderTheNameTheJvmLooksUp) {
-  for (const auto& m : entry_points::all()) {
-    EXPECT_NE(wine::module().entry(m), nullptr) << testhost::exported_name(m);
+  for (const auto& m : test_support::methods()) {
+    EXPECT_NE(wine::module().entry(m), nullptr) << test_support::exported_name(m);
   }
 }
 
 TEST(Exports, NoMethodIsFoundUnderAnyOtherName) {
   HMODULE dll = wine::module().handle();
-  for (const auto& m : entry_points::all()) {
+  for (const auto& m : test_support::methods()) {
     std::string plain = std::string("Java_qav_Native_") + m.name;
     std::string bytes = "@" + std::to_string(4 * (2 + m.string_arguments));
     std::vector<std::string> others = {"_" + plain, plain + bytes};
@@ -24,7 +24,7 @@ TEST(Exports, NoMethodIsFoundUnderAnyOtherName) {
 
 TEST(Exports, OrdinalsFollowTheTable) {
   HMODULE dll = wine::module().handle();
-  for (const auto& m : entry_points::all()) {
+  for (const auto& m : test_support::methods()) {
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(dll, MAKEINTRESOURCEA(m.ordinal))),
               wine::module().entry(m))
         << m.name << " @" << m.ordinal;
