@@ -110,8 +110,6 @@ std::u16string from_modified_utf8(const std::string& bytes, bool& invalid) {
   std::abort();
 }
 
-}  // namespace
-
 std::string to_modified_utf8(const std::u16string& units) {
   std::string out;
   for (char16_t u : units) {
@@ -189,6 +187,8 @@ std::string to_standard_utf8(const std::u16string& units) {
   }
   return out;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 

@@ -123,11 +123,6 @@ class FakeJni {
   std::unique_ptr<State> state_;
 };
 
-// Pure conversions, exposed so tests can check them directly.
-std::string to_modified_utf8(const std::u16string& units);
-std::u16string from_standard_utf8(const std::string& bytes);
-std::string to_standard_utf8(const std::u16string& units);
-
 }  // namespace test_support
 
 #endif
