@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/fake_jni.h"
+#include "platform/processor_key.h"
 #include "platform/sim/machine.h"
 #include "tests/support/entry_points.h"
 #include "tests/support/leftovers.h"
@@ -101,7 +102,7 @@ void stage_machine(FuzzedDataProvider& in, sim::Machine& m) {
   static const char* const keys[] = {
       "Software\\Fuzz", "Software\\Fuzz\\Deeper",
       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-      "Hardware\\Description\\System\\CentralProcessor\\0"};
+      platform::processor_key};
   static const char* const names[] = {"Value", "", "Startup", "Identifier"};
   int values = in.ConsumeIntegralInRange<int>(0, 3);
   for (int i = 0; i < values; ++i) {
@@ -196,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string name = method.name;
   test_support::Purpose purpose;
-  purpose.moves_current_directory = name == "chdir" && answer.int_value == 0;
+  purpose.moves_current_directory =
+      method.changes == test_support::Changes::current_directory && answer.int_value == 0;
   // A staged switch stands for another thread's getStartupDir.
   purpose.switches_locale = name == "getStartupDir" || switch_staged;
   for (const auto& line : test_support::leftovers(java, before, purpose)) {

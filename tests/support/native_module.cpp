@@ -15,12 +15,9 @@ namespace {
 
 }  // namespace
 
-std::string exported_name(const test_support::EntryPoint& method) {
-  std::string name = std::string("Java_qav_Native_") + method.name;
-  if (sizeof(void*) == 4) {
-    name = "_" + name + "@" + std::to_string(4 * (2 + method.string_arguments));
-  }
-  return name;
+std::string exported_name(const EntryPoint& method) {
+  if (sizeof(void*) == 4) return std::string("_") + method.stdcall_name;
+  return std::string("Java_qav_Native_") + method.name;
 }
 
 NativeModule::NativeModule(const std::string& dll_path) : module_(LoadLibraryA(dll_path.c_str())) {}

@@ -5,9 +5,11 @@
 // refuses. Every run must answer the method's failure value, as the method
 // table's failure column gives it (or the outcome documented below), give
 // back every borrow, leave nothing open, leave theRegKey empty and leave the
-// process's current directory and locale as they were. The methods come
-// from the generated method table, so a new method cannot be left out; the
-// steps come from the call log, so a new platform call cannot either.
+// process's current directory and locale as they were (unless the table
+// says the method changes the current directory). The methods and the
+// arguments they succeed with come from the generated method table, so a
+// new method cannot be left out; the steps come from the call log, so a new
+// platform call cannot either.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,10 +22,12 @@
 #include <vector>
 
 #include "tests/support/fake_jni.h"
+#include "platform/processor_key.h"
 #include "platform/sim/machine.h"
 #include "sysinfo/cpu_clock.h"
 #include "tests/support/entry_points.h"
 #include "tests/support/leftovers.h"
+#include "tests/support/simulated_places.h"
 
 namespace {
 
@@ -63,6 +67,8 @@ const std::vector<EntryPoint>& swept_methods() {
 
 // ---- What each method needs to succeed ------------------------------------
 
+// The machine each method succeeds on with its arguments from
+// bridge/arguments.tsv, staged before every run.
 constexpr const char* test_key = "Software\\zozudu\\Test";
 
 // getLogicalDriveStrings keeps its pass across calls: finishing the pass
@@ -76,74 +82,59 @@ void finish_drive_pass() {
 }
 
 struct Plan {
-  std::vector<std::string> arguments;  // UTF-8, one per String argument
   std::function<void(sim::Machine&)> stage = [](sim::Machine&) {};
-  bool moves_current_directory = false;  // its purpose (chdir)
-  bool switches_locale = false;          // its purpose (getStartupDir)
+  bool switches_locale = false;  // its purpose (getStartupDir)
 };
 
 const std::map<std::string, Plan>& plans() {
   static const std::map<std::string, Plan> table = {
-      {"chdir", {{"C:\\TEMP"}, {}, true}},
-      {"createSC",
-       {{"C:\\TEMP\\app.lnk", "C:\\WINDOWS\\notepad.exe", "Notes", "C:\\TEMP", "-n",
-         "C:\\WINDOWS\\notepad.exe", "Normal"}}},
+      {"chdir", {}},
+      {"createSC", {}},
       {"delReg",
-       {{"HKEY_CURRENT_USER", test_key, "Name"},
-        [](sim::Machine& m) { m.registry.set_text(HKEY_CURRENT_USER, test_key, "Name", "v"); }}},
-      {"delRegKey",
-       {{"HKEY_CURRENT_USER", test_key},
-        [](sim::Machine& m) { m.registry.ensure_key(HKEY_CURRENT_USER, test_key); }}},
-      {"desWin", {{}}},  // calls nothing
-      {"getCurrentDir", {{}}},
-      {"getRegString",
-       {{"HKEY_CURRENT_USER", test_key, "Name"},
-        [](sim::Machine& m) {
-          m.registry.set_text(HKEY_CURRENT_USER, test_key, "Name", "value");
-        }}},
-      {"getShortPathName", {{"C:\\Program Files"}}},
-      {"getStartupDir", {{}, {}, false, true}},
-      {"getSystemDirectory", {{}}},
-      {"getWindowsDirectory", {{}}},
-      {"reboot", {{}, [](sim::Machine& m) { m.restarts.answer = TRUE; }}},
-      {"setReg", {{"HKEY_CURRENT_USER", test_key, "Name", "value"}}},
-      {"setRegDWord", {{"HKEY_CURRENT_USER", test_key, "Name", "42"}}},
-      {"shellExecute", {{"C:\\TEMP"}}},
-      {"getComputerName", {{}}},
-      {"getRAM", {{}}},
-      {"getScreenX", {{}}},
-      {"getScreenY", {{}}},
-      {"getColorBits", {{}}},
-      {"getMaxScreenWidth", {{}}},
-      {"getMaxScreenHeight", {{}}},
+       {[](sim::Machine& m) { m.registry.set_text(HKEY_CURRENT_USER, test_key, "v", "x"); }}},
+      {"delRegKey", {[](sim::Machine& m) {
+         m.registry.ensure_key(HKEY_CURRENT_USER, std::string(test_key) + "\\Leaf");
+       }}},
+      {"desWin", {}},  // calls nothing
+      {"getCurrentDir", {}},
+      {"getRegString", {}},
+      {"getShortPathName", {}},
+      {"getStartupDir", {{}, true}},
+      {"getSystemDirectory", {}},
+      {"getWindowsDirectory", {}},
+      {"reboot", {[](sim::Machine& m) { m.restarts.answer = TRUE; }}},
+      {"setReg", {}},
+      {"setRegDWord", {}},
+      {"shellExecute", {}},
+      {"getComputerName", {}},
+      {"getRAM", {}},
+      {"getScreenX", {}},
+      {"getScreenY", {}},
+      {"getColorBits", {}},
+      {"getMaxScreenWidth", {}},
+      {"getMaxScreenHeight", {}},
       // A time stamp that does not start at 0, so that a bogus 0 reads as a
       // counter gone backwards.
-      {"getCPUSpeed", {{}, [](sim::Machine& m) { m.clock.time_stamp = 5000000000ull; }}},
+      {"getCPUSpeed", {[](sim::Machine& m) { m.clock.time_stamp = 5000000000ull; }}},
       // The power manager rates the processor as the registry does, so that
       // falling back to it shows as the same answer.
-      {arm64_speed, {{}, [](sim::Machine& m) { m.processors.max_mhz = 2400; }}},
-      {arm64_speed_unrated,
-       {{},
-        [](sim::Machine& m) {
-          m.registry
-              .find_key(HKEY_LOCAL_MACHINE, "Hardware\\Description\\System\\CentralProcessor\\0")
-              ->values.erase("~MHz");
-        }}},
-      {"getCPUVendor", {{}}},
-      {"getLogicalDrives", {{}}},
-      {"getLogicalDriveStrings", {{}, [](sim::Machine&) { finish_drive_pass(); }}},
-      {"getDriveType", {{"C:\\"}}},
-      {"isHD", {{"C:\\"}}},
-      {"getDiskFreeSpace", {{"C:\\"}}},
+      {arm64_speed, {[](sim::Machine& m) { m.processors.max_mhz = 2400; }}},
+      {arm64_speed_unrated, {[](sim::Machine& m) {
+         m.registry.find_key(HKEY_LOCAL_MACHINE, platform::processor_key)->values.erase("~MHz");
+       }}},
+      {"getCPUVendor", {}},
+      {"getLogicalDrives", {}},
+      {"getLogicalDriveStrings", {[](sim::Machine&) { finish_drive_pass(); }}},
+      {"getDriveType", {}},
+      {"isHD", {}},
+      {"getDiskFreeSpace", {}},
       // One drive only, so that every step of the scan decides the answer.
-      {"getFirstBootableDrive",
-       {{},
-        [](sim::Machine& m) {
-          m.drives.erase('A');
-          m.drives.erase('D');
-          m.files.add_file("C:\\MSDOS.SYS", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-          m.files.set_current_directory("C:\\TEMP");
-        }}},
+      {"getFirstBootableDrive", {[](sim::Machine& m) {
+         m.drives.erase('A');
+         m.drives.erase('D');
+         m.files.add_file("C:\\MSDOS.SYS", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+         m.files.set_current_directory("C:\\TEMP");
+       }}},
   };
   return table;
 }
@@ -270,13 +261,6 @@ struct Observed {
   std::vector<std::string> violations;
 };
 
-// Platform calls that may follow a refused borrow: those that close or give
-// back what is already open.
-bool closes(Op op) {
-  return op == Op::RegCloseKey || op == Op::FindClose || op == Op::ReleaseDC ||
-         op == Op::IShellLinkA_Release || op == Op::IPersistFile_Release || op == Op::free;
-}
-
 Observed run_once(const EntryPoint& method, const Plan& plan, const std::optional<Step>& failing) {
   sim::reset();
   if (plan.stage) plan.stage(sim::machine());
@@ -287,7 +271,10 @@ Observed run_once(const EntryPoint& method, const Plan& plan, const std::optiona
   Observed r;
   test_support::FakeJni java;
   std::vector<jstring> args;
-  for (const auto& text : plan.arguments) args.push_back(java.make_utf8(text));
+  for (const auto& argument :
+       test_support::succeeding_arguments(method, test_support::simulated_places())) {
+    args.push_back(java.make_utf8(argument.value, argument.name));
+  }
 
   // The JNI event count at each platform call, to tell what came after a refusal.
   std::vector<std::pair<Op, std::size_t>> stamped;
@@ -334,12 +321,13 @@ Observed run_once(const EntryPoint& method, const Plan& plan, const std::optiona
     }
   }
   for (const auto& [op, at] : stamped) {
-    if (at > refused && !closes(op)) {
+    if (at > refused && !test_support::gives_back(op)) {
       v.push_back(std::string("platform call after the refusal: ") + sim::op_name(op));
     }
   }
 
-  bool purposeful_move = plan.moves_current_directory && r.result != method.failure;
+  bool purposeful_move =
+      method.changes == test_support::Changes::current_directory && r.result != method.failure;
   for (auto& line :
        test_support::leftovers(java, before, {purposeful_move, plan.switches_locale})) {
     v.push_back(std::move(line));
@@ -395,7 +383,6 @@ TEST_F(FaultSweep, EveryMethodAnswersItsFailureForEachFailingStepAndLeavesNothin
       continue;
     }
     const Plan& plan = plan_it->second;
-    ASSERT_EQ(static_cast<int>(plan.arguments.size()), method.string_arguments) << method.name;
 
     Observed clean = run_once(method, plan, std::nullopt);
     std::cout << "  " << method.name << " | none | " << clean.result << " | success\n";

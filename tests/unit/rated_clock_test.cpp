@@ -5,12 +5,13 @@
 #include <functional>
 
 #include "module_test.h"
+#include "platform/processor_key.h"
 #include "platform/win.h"
 #include "sysinfo/cpu_clock.h"
 
 namespace {
 
-constexpr const char* processor_key = "Hardware\\Description\\System\\CentralProcessor\\0";
+using platform::processor_key;
 
 class RatedClock : public ModuleTest {
  protected:
@@ -29,8 +30,8 @@ TEST_F(RatedClock, TheRegistrysMegahertzFirstReadThroughAKeyOpenedToQuery) {
   machine().registry.set_dword(HKEY_LOCAL_MACHINE, processor_key, "~MHz", 3190);
   machine().processors.max_mhz = 2000;
   EXPECT_EQ(sysinfo::rated_cpu_speed(), 3190.0f);
-  EXPECT_EQ(sim::count_calls("RegOpenKeyExA HKEY_LOCAL_MACHINE \"HARDWARE\\DESCRIPTION\\System"
-                             "\\CentralProcessor\\0\" 0 0x1"),
+  EXPECT_EQ(sim::count_calls("RegOpenKeyExA HKEY_LOCAL_MACHINE \"" + std::string(processor_key) +
+                             "\" 0 0x1"),
             1);
   EXPECT_EQ(sim::count_calls("RegQueryValueExA \"~MHz\" 4"), 1);
   EXPECT_EQ(sim::count_calls(sim::Op::CallNtPowerInformation), 0) << "the registry answered";
