@@ -83,6 +83,23 @@ TEST_F(RatedClock, ThePowerManagersMaxMhzWhenTheRegistryHasNoUsableValue) {
   }
 }
 
+// Each record holds three clocks: the rated one, MaxMhz, is the answer, not
+// the clock processor 0 runs at now (CurrentMhz) nor the one its power
+// policy lets it reach (MhzLimit); nor another processor's.
+TEST_F(RatedClock, ThePowerManagersMaxMhzNotItsCurrentClockNorItsLimit) {
+  remove_registry_clock();
+  struct Case {
+    ULONG max, current, limit;
+  } cases[] = {{2400, 1197, 2100}, {1800, 2400, 3000}, {3000, 3000, 1500}};
+  for (const auto& c : cases) {
+    machine().processors.max_mhz = c.max;
+    machine().processors.current_mhz = c.current;
+    machine().processors.mhz_limit = c.limit;
+    EXPECT_EQ(sysinfo::rated_cpu_speed(), static_cast<float>(c.max))
+        << "MaxMhz " << c.max << ", CurrentMhz " << c.current << ", MhzLimit " << c.limit;
+  }
+}
+
 // The power manager writes one record per processor and refuses less room.
 TEST_F(RatedClock, OffersThePowerManagerARecordForEveryProcessor) {
   for (DWORD processors : {1u, 2u, 12u, 64u, 256u}) {
@@ -129,6 +146,8 @@ TEST_F(RatedClock, TheSimulatedPowerManagerRefusesTooSmallABuffer) {
             0);
   EXPECT_EQ(records[3].Number, 3u);
   EXPECT_EQ(records[3].MaxMhz, 2400u);
+  EXPECT_EQ(records[3].CurrentMhz, 1197u);
+  EXPECT_EQ(records[3].MhzLimit, 2100u);
 }
 
 }  // namespace
