@@ -47,18 +47,18 @@ class MethodSteps(unittest.TestCase):
             os.path.join(ROOT, "bridge", "methods.tsv"))), [])
 
     def test_a_new_row_is_told_each_step_it_lacks_until_it_has_it(self):
-        self.append("bridge/methods.tsv", "getUserName\tString\t-\tnull\tnothing\n")
-        lacking = [line for line in self.missing() if line.startswith("getUserName: ")]
+        self.append("bridge/methods.tsv", "getPlantedName\tString\t-\tnull\tnothing\n")
+        lacking = [line for line in self.missing() if line.startswith("getPlantedName: ")]
         for step in ("fault_sweep_test.cpp", "probe/probe.cpp", "tests/wine/", "Native.java",
                      "failure table"):
             self.assertEqual(len([line for line in lacking if step in line]), 1, (step, lacking))
         self.assertEqual(len(lacking), 5, lacking)
 
-        self.append("tests/unit/fault_sweep_test.cpp", '      {"getUserName", {}},\n')
-        self.append("probe/probe.cpp", '    {"getUserName", {}},\n')
-        self.append("tests/wine/launch_test.cpp", '  call_string("getUserName");\n')
-        self.append("java/qav/Native.java", "    public static native String getUserName();\n")
-        self.append("README.md", "| `getUserName` | `String` | null |\n")
+        self.append("tests/unit/fault_sweep_test.cpp", '      {"getPlantedName", {}},\n')
+        self.append("probe/probe.cpp", '    {"getPlantedName", {}},\n')
+        self.append("tests/wine/launch_test.cpp", '  call_string("getPlantedName");\n')
+        self.append("java/qav/Native.java", "    public static native String getPlantedName();\n")
+        self.append("README.md", "| `getPlantedName` | `String` | null |\n")
         self.assertEqual(self.missing(), [])
 
     def test_a_method_never_called_by_the_probe_or_wine_says_so(self):
@@ -71,16 +71,16 @@ class MethodSteps(unittest.TestCase):
         self.assertIn("fault_sweep_test.cpp", lacking)
 
     def test_an_argument_without_a_value_is_named(self):
-        self.append("bridge/methods.tsv", "getUserNameOf\tString\tdomain,account\t\"\"\tnothing\n")
+        self.append("bridge/methods.tsv", "getPlantedNameOf\tString\tdomain,account\t\"\"\tnothing\n")
         methods = method_table.read_methods(self.path("bridge/methods.tsv"))
-        with self.assertRaisesRegex(ValueError, "no value for getUserNameOf's domain, account"):
+        with self.assertRaisesRegex(ValueError, "no value for getPlantedNameOf's domain, account"):
             method_table.read_arguments(self.path("bridge/arguments.tsv"), methods)
-        self.append("bridge/arguments.tsv", "getUserNameOf\taccount\tx\n")
-        with self.assertRaisesRegex(ValueError, "getUserNameOf's next argument is domain, not account"):
+        self.append("bridge/arguments.tsv", "getPlantedNameOf\taccount\tx\n")
+        with self.assertRaisesRegex(ValueError, "getPlantedNameOf's next argument is domain, not account"):
             method_table.read_arguments(self.path("bridge/arguments.tsv"), methods)
 
     def test_a_bad_change_or_place_is_named(self):
-        self.append("bridge/methods.tsv", "getUserName\tString\t-\tnull\tthe user\n")
+        self.append("bridge/methods.tsv", "getPlantedName\tString\t-\tnull\tthe user\n")
         with self.assertRaisesRegex(ValueError, "changes 'the user'"):
             method_table.read_methods(self.path("bridge/methods.tsv"))
         methods = method_table.read_methods(os.path.join(ROOT, "bridge", "methods.tsv"))
