@@ -96,7 +96,7 @@ final class Main {
                 given[i] = placed(row.succeedsWith.get(i), windows, System.getProperty("java.io.tmpdir"));
             }
             if (given.length != row.arguments) {
-                table.add(new String[] {row.method, "(not called: no arguments chosen for it)", "", ""});
+                table.add(new String[] {row.method, "(not called: qav/arguments.tsv lacks its arguments)", "", ""});
                 continue;
             }
             Object answer = call(row, given);
