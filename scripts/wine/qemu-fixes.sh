@@ -5,7 +5,7 @@
 # the i386 processes and the x86_64 ones (which get an empty library). The
 # folder is named after the source's hash, so an edited source is rebuilt.
 # Built with gcc -m32 but freestanding: no 32-bit libc headers are needed.
-# ZOZUDU_QEMU_FIXES_DIR overrides where it is built (default /tmp).
+# ZOZUDU_WINE_SHIM_DIR overrides where it is built (default /tmp).
 qemu_fixes_source=$(dirname "${BASH_SOURCE[0]}")/qemu-wine-fixes.c
 qemu_fixes_preload() {
   local name=zozudu-qemu-fixes.so hash dir tmp
@@ -14,7 +14,7 @@ qemu_fixes_preload() {
     return 1
   }
   hash=$(sha256sum <"$qemu_fixes_source" | cut -c1-16)
-  dir=${ZOZUDU_QEMU_FIXES_DIR:-/tmp/zozudu-qemu-fixes-$(id -u)}/$hash
+  dir=${ZOZUDU_WINE_SHIM_DIR:-/tmp/zozudu-wine-shim-$(id -u)}/$hash
   if [ ! -f "$dir/lib/i386-linux-gnu/$name" ] || [ ! -f "$dir/lib/x86_64-linux-gnu/$name" ]; then
     mkdir -p "${dir%/*}" || return 1
     tmp=$(mktemp -d "$dir.XXXXXX") || return 1
