@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_jni.h"
-#include "native_module.h"
+#include "tests/support/fake_jni.h"
+#include "tests/support/native_module.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ double counter_ns() {
 // A fake JNI environment keeps every string it made and logs every call, so
 // each batch gets a fresh one, made and destroyed outside the timing.
 struct Batch {
-  fakejni::Env java;
+  test_support::FakeJni java;
   Context context{java.jni(), java.make_utf8("C:\\", "root")};
 };
 
@@ -118,14 +118,14 @@ double time_batch(Call call, int calls) {
 // The DLL side: the entry point called through its own prototype, as the JVM calls it.
 template <typename R>
 double dll_batch_no_argument(void* entry, int calls) {
-  auto method = entry_points::exact<R, 0>(entry);
+  auto method = test_support::exact<R, 0>(entry);
   return time_batch([method](const Context& c) { return (std::intptr_t)method(c.env, nullptr); },
                     calls);
 }
 
 template <typename R>
 double dll_batch_root_argument(void* entry, int calls) {
-  auto method = entry_points::exact<R, 1>(entry);
+  auto method = test_support::exact<R, 1>(entry);
   return time_batch(
       [method](const Context& c) { return (std::intptr_t)method(c.env, nullptr, c.root); }, calls);
 }
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   std::string dll = argc > 1 ? argv[1] : "zozudu.dll";
   int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
   double batch_ms = argc > 3 ? std::atof(argv[3]) : 2.0;
-  testhost::NativeModule module(dll);
+  test_support::NativeModule module(dll);
   if (!module.loaded()) {
     std::printf("call overhead bench: cannot load %s (error %lu)\n", dll.c_str(), GetLastError());
     return 1;
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   std::printf("%-17s %10s %10s %10s  %s\n", "method", "DLL entry", "direct", "overhead",
               "direct calls");
   for (const Case& test : cases) {
-    const entry_points::EntryPoint* method = entry_points::find(test.method);
+    const test_support::EntryPoint* method = test_support::find_method(test.method);
     void* entry = method ? module.entry(*method) : nullptr;
     if (!entry) {
       std::printf("%-17s not exported\n", test.method);

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "fake_jni.h"
-#include "native_module.h"
+#include "tests/support/fake_jni.h"
+#include "tests/support/native_module.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ double long_measurement_mhz(double seconds) {
 int main(int argc, char** argv) {
   std::string dll = argc > 1 ? argv[1] : "zozudu.dll";
   double kernel_mhz = argc > 2 ? std::atof(argv[2]) : 0;
-  testhost::NativeModule module(dll);
+  test_support::NativeModule module(dll);
   if (!module.loaded()) {
     std::printf("cpu speed bench: cannot load %s (error %lu)\n", dll.c_str(), GetLastError());
     return 1;
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   std::printf("\n%-5s %12s %10s %14s%s\n", "call", "getCPUSpeed", "duration", "ratio (10 s)",
               kernel_mhz > 0 ? "  ratio (kernel)" : "");
   for (int i = 1; i <= 3; ++i) {
-    fakejni::Env java;
+    test_support::FakeJni java;
     std::int64_t start = counter_now();
     float speed = module.call(java.jni(), "getCPUSpeed", {}).float_value;
     double took = seconds_since(start);

@@ -1,4 +1,7 @@
-// Every Windows and C-runtime operation the modules call, in one table.
+// Every Windows and C-runtime operation the modules call, in one table, but
+// the lock's two (AcquireSRWLockExclusive, ReleaseSRWLockExclusive, in
+// platform/lock.h): they cannot fail, and the host build's lock is the
+// standard mutex, so there is nothing for the simulation to log or fail.
 //
 // X(name, kind, failure): `kind` says how the seam reaches it on Windows —
 // `call` is the system's own function (`using ::name;`), `inline` a helper

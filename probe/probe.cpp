@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_jni.h"
-#include "native_module.h"
+#include "tests/support/fake_jni.h"
+#include "tests/support/native_module.h"
 
 namespace {
 
@@ -112,15 +112,15 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 int main(int argc, char** argv) {
   std::string dll = argc > 1 ? argv[1] : "zozudu.dll";
-  testhost::NativeModule module(dll);
+  test_support::NativeModule module(dll);
   if (!module.loaded()) {
     std::printf("zozudu probe: cannot load %s (error %lu)\n", dll.c_str(), GetLastError());
     return 1;
   }
   int exported = 0;
-  for (const auto& m : entry_points::all()) exported += module.entry(m) != nullptr;
+  for (const auto& m : test_support::methods()) exported += module.entry(m) != nullptr;
   std::printf("zozudu probe: %s, %s, %d of %d methods exported\n\n", dll.c_str(), machine, exported,
-              static_cast<int>(entry_points::all().size()));
+              static_cast<int>(test_support::methods().size()));
   std::printf("%-22s %-16s %s\n", "method", "answer", "arguments");
   std::printf("%-22s %-16s %s\n", "------", "------", "---------");
 
@@ -130,17 +130,17 @@ int main(int argc, char** argv) {
   CreateDirectoryA(temp.c_str(), nullptr);
   DeleteFileA((temp + "\\probe.lnk").c_str());
 
-  int failures = exported == static_cast<int>(entry_points::all().size()) ? 0 : 1;
+  int failures = exported == static_cast<int>(test_support::methods().size()) ? 0 : 1;
   std::set<std::string> called;
   for (const auto& step : steps) {
-    fakejni::Env java;
+    test_support::FakeJni java;
     std::vector<jstring> args;
     std::string shown_args;
     for (const auto& a : step.arguments) {
       args.push_back(java.make_utf8(expand(a, temp)));
       shown_args += (shown_args.empty() ? "" : ", ") + quoted(a);
     }
-    std::string answer = entry_points::shown(module.call(java.jni(), step.method, args), java);
+    std::string answer = test_support::shown(module.call(java.jni(), step.method, args), java);
     if (!java.clean()) {
       answer += "   [JNI misuse]";
       failures = 1;
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     std::printf("%-22s %-16s %s\n", step.method, answer.c_str(), shown_args.c_str());
     called.insert(step.method);
   }
-  for (const auto& m : entry_points::all()) {
+  for (const auto& m : test_support::methods()) {
     if (!called.count(m.name)) {
       std::printf("%-22s %-16s\n", m.name, "(exported; the probe never calls it)");
     }

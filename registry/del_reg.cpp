@@ -3,6 +3,7 @@
 #include "bridge/results.h"
 #include "method_table.h"
 #include "registry/root_key.h"
+#include "registry/root_key_call.h"
 #include "registry/the_reg_key.h"
 
 // True when the value was deleted and the key closed; false otherwise, also
@@ -12,20 +13,16 @@ jboolean JNICALL Java_qav_Native_delReg(JNIEnv* env, jobject, jstring root, jstr
                                         jstring valueName) {
   if (!root || !subKey || !valueName) return bridge::truth(false);
   bridge::JniCall call(env);
-  platform::LockHold hold(registry::the_reg_key_lock);
   bool done = false;
-  bridge::BorrowedUtf rootName(call, root);
-  bridge::BorrowedUtf path(call, subKey);
-  HKEY parent = registry::root_key_for(call, rootName);
-  if (parent && theRegKey.Open(parent, path.c_str(), KEY_ALL_ACCESS) == ERROR_SUCCESS) {
+  registry::with_root_key(call, root, subKey, [&](HKEY parent, const char* path) {
+    if (theRegKey.Open(parent, path, KEY_ALL_ACCESS) != ERROR_SUCCESS) return;
     bridge::BorrowedUtf name(call, valueName);
     LONG deleted =
         name ? win::RegDeleteValueA(theRegKey.m_hKey, name.c_str()) : ERROR_INVALID_PARAMETER;
     LONG closed = theRegKey.Close();
     done = deleted == ERROR_SUCCESS && closed == ERROR_SUCCESS;
     name.release();
-  }
-  bridge::release_in_order(rootName, path);
+  });
   return bridge::truth(done);
 }
 

@@ -2,7 +2,7 @@
 #include "bridge/borrowed_utf.h"
 #include "bridge/results.h"
 #include "method_table.h"
-#include "registry/root_key.h"
+#include "registry/root_key_call.h"
 #include "registry/the_reg_key.h"
 #include "registry/value_text.h"
 
@@ -25,17 +25,13 @@ jstring JNICALL Java_qav_Native_getRegString(JNIEnv* env, jobject, jstring root,
   char buffer[longest_value + 1];
   buffer[0] = '\0';
   if (root && subKey && valueName) {
-    platform::LockHold hold(registry::the_reg_key_lock);
-    bridge::BorrowedUtf rootName(call, root);
-    bridge::BorrowedUtf path(call, subKey);
-    HKEY parent = registry::root_key_for(call, rootName);
-    if (parent && theRegKey.Open(parent, path.c_str(), KEY_ALL_ACCESS) == ERROR_SUCCESS) {
+    registry::with_root_key(call, root, subKey, [&](HKEY parent, const char* path) {
+      if (theRegKey.Open(parent, path, KEY_ALL_ACCESS) != ERROR_SUCCESS) return;
       bridge::BorrowedUtf name(call, valueName);
       if (name) registry::read_value_text(theRegKey.m_hKey, name.c_str(), buffer);
       theRegKey.Close();
       name.release();
-    }
-    bridge::release_in_order(rootName, path);
+    });
   }
   return bridge::utf_result(call, buffer);
 }

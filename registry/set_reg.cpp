@@ -3,7 +3,7 @@
 #include "bridge/results.h"
 #include "method_table.h"
 #include "registry/dword_text.h"
-#include "registry/root_key.h"
+#include "registry/root_key_call.h"
 #include "registry/the_reg_key.h"
 
 namespace {
@@ -33,12 +33,9 @@ jboolean set_value(JNIEnv* env, jstring root, jstring subKey, jstring valueName,
                    ReleaseFirst first, Write write) {
   if (!root || !subKey || !valueName || !value) return bridge::truth(false);
   bridge::JniCall call(env);
-  platform::LockHold hold(registry::the_reg_key_lock);
   bool done = false;
-  bridge::BorrowedUtf rootName(call, root);
-  bridge::BorrowedUtf path(call, subKey);
-  HKEY parent = registry::root_key_for(call, rootName);
-  if (parent && create_key(parent, path.c_str())) {
+  registry::with_root_key(call, root, subKey, [&](HKEY parent, const char* path) {
+    if (!create_key(parent, path)) return;
     bridge::BorrowedUtf name(call, valueName);
     bridge::BorrowedUtf text(call, value);
     done = close_after(name && text ? write(text.c_str(), name.c_str()) : ERROR_INVALID_PARAMETER);
@@ -47,8 +44,7 @@ jboolean set_value(JNIEnv* env, jstring root, jstring subKey, jstring valueName,
     } else {
       bridge::release_in_order(name, text);
     }
-  }
-  bridge::release_in_order(rootName, path);
+  });
   return bridge::truth(done);
 }
 

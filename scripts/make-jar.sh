@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make-jar.sh OUT.jar [FOLDER=LIBRARY...]: the class jar, as released.
 # The qav classes built for Java 8, the manifest, META-INF/LICENSE, the method
-# table, each native library as the resource FOLDER/<its file name>, and the
+# tables, each native library as the resource FOLDER/<its file name>, and the
 # table of those libraries (qav/libraries.tsv) that the loader checks them by. The
 # release gives it the DLLs; the JVM tests give it the host library. The same
 # bytes from any folder at any time (jar-tree.sh).
@@ -18,8 +18,9 @@ mkdir -p "$work/classes/META-INF"
 # -Xlint:-options: building for 8 on a newer JDK warns that 8 is old.
 "$(jdk_tool javac)" --release 8 -Xlint:all -Xlint:-options -Werror -d "$work/classes" "$root"/java/qav/*.java
 cp "$root/LICENSE" "$work/classes/META-INF/LICENSE"
-# java -jar's report reads each method's failure value from the table.
-cp "$root/bridge/methods.tsv" "$work/classes/qav/methods.tsv"
+# java -jar's report reads what to call, with which arguments, and each
+# method's failure value from the tables.
+cp "$root/bridge/methods.tsv" "$root/bridge/arguments.tsv" "$work/classes/qav/"
 # A line per library, in byte order of the resource: resource, size, CRC32
 # (hexadecimal) and SHA-256. The loader names its cache folder by the SHA-256
 # and tells damaged bytes by size and CRC32, which the JVM computes without

@@ -14,14 +14,11 @@ if [ $# -gt 0 ]; then
   jobs=$2
 fi
 
-# The DLLs of the release, one a line: the jar's resource folder for that JVM
-# (the one NativeLoader looks in) = the preset that builds it.
-# win-arm64 after win64, whose imports bound its own.
-dlls=(
-  win32-x86=win32
-  win32-x86-64=win64
-  win32-aarch64=win-arm64
-)
+# The DLLs of the release, in build order, as jar folder=preset.
+dlls=()
+while IFS=$'\t' read -r _name preset folder _machine; do
+  dlls+=("$folder=$preset")
+done < <(grep -v '^#' scripts/windows-dlls.tsv)
 
 "$root/scripts/install-deps.sh"
 # Only the DLLs: the Windows test programs are not released. They are stripped

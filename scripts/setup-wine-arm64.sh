@@ -83,7 +83,7 @@ binfmt_step() {
 prefix_step() {
   local prefix=${ZOZUDU_WINEPREFIX:-$root/build/wineprefix-arm64}
   ZOZUDU_WINEPREFIX=$prefix "$root/scripts/wine.sh" arm64 cmd /c exit >/dev/null 2>&1 || {
-    echo "setup-wine-arm64: arm64 Wine did not start; see $prefix/.run-wine-init.log" >&2
+    echo "setup-wine-arm64: arm64 Wine did not start; see $prefix/.zozudu-prefix-init.log" >&2
     return 1
   }
 }

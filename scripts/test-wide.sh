@@ -18,7 +18,7 @@ done
 
 # The Wine parts built on the host, where gcc is (the roots have none): the
 # 32-bit probe, and the qemu fixes where qemu runs 32-bit programs.
-export RUN_WINE_SHIM_DIR=$root/build/wine-shims
+export ZOZUDU_WINE_SHIM_DIR=$root/build/wine-shims
 (
   . scripts/wine/i386.sh
   . scripts/wine/qemu-fixes.sh

@@ -40,7 +40,8 @@ jstring JNICALL Java_qav_Native_getStartupDir(JNIEnv* env, jobject) {
   // where a value with no NUL of its own ends.
   char value[MAX_PATH + 1];
   value[0] = '\0';
-  // The plain registry calls, not a CRegistryKey: this read shares no holder.
+  // The plain registry calls, the form this read has always had (no
+  // CRegistryKey at all); the handle is owned all the same, by a UniqueKey.
   platform::UniqueKey key;
   if (win::RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders_key, 0, KEY_READ, key.put()) ==
       ERROR_SUCCESS) {

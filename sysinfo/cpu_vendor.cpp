@@ -2,13 +2,12 @@
 // sysinfo's one dependency on registry/.
 #include "bridge/results.h"
 #include "method_table.h"
+#include "platform/processor_key.h"
 #include "platform/win.h"
 #include "registry/registry_key.h"
 #include "registry/value_text.h"
 
 namespace {
-
-constexpr const char* processor_key = "Hardware\\Description\\System\\CentralProcessor\\0";
 
 // The most bytes of the identifier read, its NUL included: what Java callers
 // have always been given. The buffer has one byte more, where a value with no
@@ -22,9 +21,10 @@ constexpr DWORD longest_identifier = 255;
 // full access or the value cannot be read whole.
 jstring JNICALL Java_qav_Native_getCPUVendor(JNIEnv* env, jobject) {
   char identifier[longest_identifier + 1] = {};
-  // A holder of this call's own, not theRegKey: no other call shares it.
+  // A CRegistryKey of the call's own, the form this read has always had: not
+  // theRegKey, so it neither needs nor takes the registry methods' lock.
   CRegistryKey key;
-  if (key.Open(HKEY_LOCAL_MACHINE, processor_key, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
+  if (key.Open(HKEY_LOCAL_MACHINE, platform::processor_key, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
     registry::read_value_text(key.m_hKey, "Identifier", identifier);
     key.Close();
   }

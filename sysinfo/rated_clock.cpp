@@ -4,21 +4,21 @@
 #include <limits>
 
 #include "platform/handles.h"
+#include "platform/processor_key.h"
 #include "platform/runtime_block.h"
 #include "platform/win.h"
 #include "sysinfo/cpu_clock.h"
 
 namespace {
 
-constexpr const char* processor_key = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
 // STATUS_SUCCESS, which only the kernel's headers name.
 constexpr NTSTATUS status_success = 0;
 
 // The registry's "~MHz" DWORD; 0 when the key or a DWORD value is missing.
 DWORD registry_megahertz() {
   platform::UniqueKey key;
-  if (win::RegOpenKeyExA(HKEY_LOCAL_MACHINE, processor_key, 0, KEY_QUERY_VALUE, key.put()) !=
-      ERROR_SUCCESS) {
+  if (win::RegOpenKeyExA(HKEY_LOCAL_MACHINE, platform::processor_key, 0, KEY_QUERY_VALUE,
+                         key.put()) != ERROR_SUCCESS) {
     return 0;
   }
   DWORD type = 0;

@@ -10,6 +10,7 @@ import java.lang.reflect.Method;
 import java.nio.charset.Charset;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.HashMap;
 import java.util.HashSet;
 import java.util.List;
@@ -20,32 +21,46 @@ import java.util.Set;
  * {@code java -jar zozudu-<version>.jar}: the version, the JVM, the library
  * file loaded and where from, and the answer of every method that only
  * reads, with the answers that equal the method's failure value marked.
- * Methods that change the machine, the registry or the process are never
- * called. The failure values come from the method table that the build puts
- * into the jar as {@code qav/methods.tsv}.
+ * What to call, with which arguments, and each failure value come from the
+ * method table that the build puts into the jar as {@code qav/methods.tsv},
+ * and the arguments each method succeeds with, {@code qav/arguments.tsv}: a
+ * method whose row says it changes anything (the registry, files, the current
+ * directory, the machine) is never called.
  */
 final class Main {
-    /** Methods that change something: never called here. */
-    static final Set<String> NEVER_CALLED = new HashSet<String>(Arrays.asList("reboot", "shellExecute", "chdir",
-            "createSC", "setReg", "setRegDWord", "delReg", "delRegKey"));
+    /** The change column of a method that only reads. */
+    static final String CHANGES_NOTHING = "nothing";
 
-    static final String PROCESSOR_KEY = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+    /** The methods that change something, from the table: never called here. */
+    static final Set<String> NEVER_CALLED = neverCalled();
 
     private Main() {
     }
 
-    /** One row of the method table. */
+    /** One row of the method table, with the arguments it succeeds with. */
     static final class Row {
         final String method;
         final String result;
         final int arguments;
         final String failure;
+        /** What it changes: "nothing", "registry", "files", "current-directory" or "machine". */
+        final String changes;
+        /** A value for each argument, in order, as qav/arguments.tsv writes it ({windows} and so on). */
+        final List<String> succeedsWith;
 
-        Row(String method, String result, int arguments, String failure) {
+        Row(String method, String result, int arguments, String failure, String changes,
+                List<String> succeedsWith) {
             this.method = method;
             this.result = result;
             this.arguments = arguments;
             this.failure = failure;
+            this.changes = changes;
+            this.succeedsWith = succeedsWith;
+        }
+
+        /** It changes nothing, so the report calls it. */
+        boolean onlyReads() {
+            return changes.equals(CHANGES_NOTHING);
         }
     }
 
@@ -71,14 +86,17 @@ final class Main {
 
         List<String[]> table = new ArrayList<String[]>();
         table.add(new String[] {"method", "answer", "", "arguments"});
-        Map<String, String[]> arguments = arguments();
+        String windows = Native.getWindowsDirectory();
         for (Row row : readTable()) {
-            if (NEVER_CALLED.contains(row.method)) {
+            if (!row.onlyReads()) {
                 continue;
             }
-            String[] given = arguments.containsKey(row.method) ? arguments.get(row.method) : new String[0];
+            String[] given = new String[row.succeedsWith.size()];
+            for (int i = 0; i < given.length; i++) {
+                given[i] = placed(row.succeedsWith.get(i), windows, System.getProperty("java.io.tmpdir"));
+            }
             if (given.length != row.arguments) {
-                table.add(new String[] {row.method, "(not called: no arguments chosen for it)", "", ""});
+                table.add(new String[] {row.method, "(not called: qav/arguments.tsv lacks its arguments)", "", ""});
                 continue;
             }
             Object answer = call(row, given);
@@ -88,16 +106,15 @@ final class Main {
         print(out, table);
     }
 
-    /** The arguments for the methods that take some: things every Windows machine has. */
-    private static Map<String, String[]> arguments() {
-        String root = driveRoot(Native.getWindowsDirectory());
-        Map<String, String[]> arguments = new HashMap<String, String[]>();
-        arguments.put("getDiskFreeSpace", new String[] {root});
-        arguments.put("getDriveType", new String[] {root});
-        arguments.put("isHD", new String[] {root});
-        arguments.put("getRegString", new String[] {"HKEY_LOCAL_MACHINE", PROCESSOR_KEY, "Identifier"});
-        arguments.put("getShortPathName", new String[] {System.getProperty("java.home")});
-        return arguments;
+    /**
+     * An argument of qav/arguments.tsv with its places filled in: {windows}
+     * the Windows folder (else C:\WINDOWS), {root} its drive root, {temp}
+     * the given folder.
+     */
+    static String placed(String value, String windowsDirectory, String temp) {
+        String windows = windowsDirectory == null || windowsDirectory.isEmpty() ? "C:\\WINDOWS" : windowsDirectory;
+        return value.replace("{windows}", windows).replace("{root}", driveRoot(windowsDirectory))
+                .replace("{temp}", temp);
     }
 
     /** The drive root of the Windows folder, else C:\. */
@@ -194,25 +211,25 @@ final class Main {
         return String.valueOf(value);
     }
 
-    /** The rows of qav/methods.tsv, sorted by method. */
+    /**
+     * The rows of qav/methods.tsv, sorted by method, each with its arguments
+     * from qav/arguments.tsv. The Java side's one reader of the tables; the
+     * build checks them (cmake/method_table.py), so a row here is trusted.
+     */
     static List<Row> readTable() throws IOException {
-        InputStream in = Main.class.getResourceAsStream("methods.tsv");
-        if (in == null) {
-            throw new IOException("qav/methods.tsv is not in the jar");
+        Map<String, List<String>> succeeding = new HashMap<String, List<String>>();
+        for (String[] fields : rowsOf("arguments.tsv")) {
+            if (!succeeding.containsKey(fields[0])) {
+                succeeding.put(fields[0], new ArrayList<String>());
+            }
+            succeeding.get(fields[0]).add(fields[2]);
         }
         List<Row> rows = new ArrayList<Row>();
-        BufferedReader reader = new BufferedReader(new InputStreamReader(in, Charset.forName("UTF-8")));
-        try {
-            for (String line; (line = reader.readLine()) != null;) {
-                if (line.isEmpty() || line.startsWith("#")) {
-                    continue;
-                }
-                String[] fields = line.split("\t");
-                int count = fields[2].equals("-") ? 0 : fields[2].split(",").length;
-                rows.add(new Row(fields[0], fields[1], count, fields[3]));
-            }
-        } finally {
-            reader.close();
+        for (String[] fields : rowsOf("methods.tsv")) {
+            int count = fields[2].equals("-") ? 0 : fields[2].split(",").length;
+            List<String> values = succeeding.containsKey(fields[0]) ? succeeding.get(fields[0])
+                    : new ArrayList<String>();
+            rows.add(new Row(fields[0], fields[1], count, fields[3], fields[4], values));
         }
         java.util.Collections.sort(rows, new java.util.Comparator<Row>() {
             @Override
@@ -221,6 +238,40 @@ final class Main {
             }
         });
         return rows;
+    }
+
+    /** The tab-separated fields of each row of a table in the jar's qav/ folder, comments left out. */
+    private static List<String[]> rowsOf(String name) throws IOException {
+        InputStream in = Main.class.getResourceAsStream(name);
+        if (in == null) {
+            throw new IOException("qav/" + name + " is not in the jar");
+        }
+        List<String[]> rows = new ArrayList<String[]>();
+        BufferedReader reader = new BufferedReader(new InputStreamReader(in, Charset.forName("UTF-8")));
+        try {
+            for (String line; (line = reader.readLine()) != null;) {
+                if (!line.isEmpty() && !line.startsWith("#")) {
+                    rows.add(line.split("\t", -1));
+                }
+            }
+        } finally {
+            reader.close();
+        }
+        return rows;
+    }
+
+    private static Set<String> neverCalled() {
+        Set<String> methods = new HashSet<String>();
+        try {
+            for (Row row : readTable()) {
+                if (!row.onlyReads()) {
+                    methods.add(row.method);
+                }
+            }
+        } catch (IOException e) {
+            throw new IllegalStateException("the method table cannot be read", e);
+        }
+        return Collections.unmodifiableSet(methods);
     }
 
     /** Prints the rows with each column as wide as its widest cell. */

@@ -73,6 +73,12 @@ DWORD GetLogicalDriveStringsA(DWORD length, LPSTR buffer) {
   sim::Operation call(sim::Op::GetLogicalDriveStringsA,
                       std::to_string(length) + (buffer ? " buffer" : " null"));
   if (call.failed()) return 0;
+  if (const auto& raw = machine().raw_drive_list) {
+    if (buffer && raw->bytes.size() <= length) {
+      std::memcpy(buffer, raw->bytes.data(), raw->bytes.size());
+    }
+    return raw->answer;
+  }
   std::string list = drive_list();
   if (!buffer || list.size() > length) return static_cast<DWORD>(list.size());
   std::memcpy(buffer, list.data(), list.size());

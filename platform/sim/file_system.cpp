@@ -123,28 +123,13 @@ FileEntry& FileSystem::add_directory(const std::string& path, const std::string&
   return entry;
 }
 
-FileEntry& FileSystem::add_file(const std::string& path, DWORD attributes,
-                                const std::string& contents) {
+FileEntry& FileSystem::add_file(const std::string& path, DWORD attributes) {
   std::string full = full_path(path);
   add_directory(parent_of(full));
   FileEntry& entry = entries_[full];
   entry.path = full;
   entry.attributes = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
-  entry.contents = contents;
   return entry;
-}
-
-void FileSystem::remove(const std::string& path) {
-  std::string full = full_path(path);
-  std::string prefix = upper_ascii(full) + "\\";
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    std::string key = upper_ascii(it->first);
-    if (key == upper_ascii(full) || key.compare(0, prefix.size(), prefix) == 0) {
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 const FileEntry* FileSystem::find(const std::string& path) const {

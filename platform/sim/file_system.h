@@ -21,7 +21,6 @@ struct FileEntry {
   std::string path;  // full path as created, e.g. C:\Program Files\App
   DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
   std::string short_name;  // empty: made from the long name
-  std::string contents;
   bool is_directory() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 };
 
@@ -30,9 +29,7 @@ class FileSystem {
   // Both create missing parent directories; a path is absolute or relative to
   // the current directory.
   FileEntry& add_directory(const std::string& path, const std::string& short_name = "");
-  FileEntry& add_file(const std::string& path, DWORD attributes = FILE_ATTRIBUTE_ARCHIVE,
-                      const std::string& contents = "");
-  void remove(const std::string& path);
+  FileEntry& add_file(const std::string& path, DWORD attributes = FILE_ATTRIBUTE_ARCHIVE);
 
   const FileEntry* find(const std::string& path) const;
   bool is_directory(const std::string& path) const;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/host/win_types.h"
@@ -45,10 +46,23 @@ struct Clock {
 };
 
 // The processors as GetSystemInfo counts them and the power manager rates
-// them (CallNtPowerInformation(ProcessorInformation): one record each).
+// them (CallNtPowerInformation(ProcessorInformation): one record each). The
+// record's three clocks differ, as on a machine at rest, so that reading the
+// wrong one shows.
 struct Processors {
   DWORD count = 2;
-  ULONG max_mhz = 2400;
+  ULONG max_mhz = 2400;      // the rated clock
+  ULONG current_mhz = 1197;  // what it runs at now
+  ULONG mhz_limit = 2100;    // what the power policy lets it reach
+};
+
+// GetLogicalDriveStringsA's bytes as a test stages them, in place of the
+// list made from the drives: written as they are, with the answer given, so
+// that a list Windows would not give (an entry longer than a root, a missing
+// NUL) can be staged.
+struct RawDriveList {
+  std::string bytes;
+  DWORD answer = 0;
 };
 
 struct Drive {

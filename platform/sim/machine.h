@@ -137,6 +137,7 @@ struct Machine {
   Clock clock;
   Processors processors;
   std::map<char, Drive> drives;
+  std::optional<RawDriveList> raw_drive_list;
   int find_handles_open = 0;
   // Blocks from the runtime's malloc and strdup not yet given to its free,
   // by the address the caller got, with the size it asked for; and blocks

@@ -31,7 +31,7 @@ NTSTATUS CallNtPowerInformation(POWER_INFORMATION_LEVEL level, LPVOID input, ULO
   auto* records = static_cast<ProcessorPowerInformation*>(output);
   for (DWORD i = 0; i < processors.count; ++i) {
     records[i] = ProcessorPowerInformation{
-        i, processors.max_mhz, processors.max_mhz, processors.max_mhz, 0, 0};
+        i, processors.max_mhz, processors.current_mhz, processors.mhz_limit, 0, 0};
   }
   return STATUS_SUCCESS;
 }

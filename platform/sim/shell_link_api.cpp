@@ -163,10 +163,7 @@ HRESULT PersistFile::Save(LPCOLESTR fileName, BOOL remember) {
   }
   if (files.is_directory(path)) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
   const auto& f = link_.fields();
-  files.add_file(path, FILE_ATTRIBUTE_ARCHIVE,
-                 "[shell link]\ntarget=" + f.target + "\ndescription=" + f.description +
-                     "\nworking directory=" + f.working_directory + "\narguments=" + f.arguments +
-                     "\nicon=" + f.icon + "\nshow=" + std::to_string(f.show_command) + "\n");
+  files.add_file(path, FILE_ATTRIBUTE_ARCHIVE);
   sim::machine().shell_links.saved.push_back({wide, path, f, remember});
   return sim::machine().shell_links.save_answer;
 }

@@ -4,14 +4,14 @@
 # asked before the kernel's own ELF loader, so an enabled entry wins even on
 # a kernel that could run them), and "none" otherwise. It asks by running a
 # program: i386-probe.c, built once (like the qemu fixes library, below
-# RUN_WINE_SHIM_DIR, default /tmp/run-wine-shim-UID).
+# ZOZUDU_WINE_SHIM_DIR, default /tmp/zozudu-wine-shim-UID).
 i386_probe_source=$(dirname "${BASH_SOURCE[0]}")/i386-probe.c
 
 # Prints the probe's path, building it when missing.
 i386_probe() {
   local hash dir tmp
   hash=$(sha256sum <"$i386_probe_source" | cut -c1-16)
-  dir=${RUN_WINE_SHIM_DIR:-/tmp/run-wine-shim-$(id -u)}/probe-$hash
+  dir=${ZOZUDU_WINE_SHIM_DIR:-/tmp/zozudu-wine-shim-$(id -u)}/probe-$hash
   if [ ! -x "$dir/i386-probe" ]; then
     mkdir -p "${dir%/*}" || return 1
     tmp=$(mktemp -d "$dir.XXXXXX") || return 1

@@ -2,18 +2,18 @@
 # Makes the prefix $WINEPREFIX on first use, under a lock so that parallel
 # runs don't race, with WINE's wineboot; fails unless its system32 and each
 # FILE (relative to the prefix) exist. The setup log goes to
-# PREFIX/.run-wine-init.log. With WINE_PREFIX_PROVISIONAL=1 a prefix made now
+# PREFIX/.zozudu-prefix-init.log. With WINE_PREFIX_PROVISIONAL=1 a prefix made now
 # is not marked done, so a later run that can check more tries again.
 wine_prefix_ensure() {
   local wine=$1 wineserver=$2 prefix=$WINEPREFIX log file
   shift 2
-  local ready=$prefix/.run-wine-ready
+  local ready=$prefix/.zozudu-prefix-ready
   [ -f "$ready" ] && return 0
   mkdir -p "$prefix" || return 1
   (
     flock 9
     [ -f "$ready" ] && exit 0
-    log=$prefix/.run-wine-init.log
+    log=$prefix/.zozudu-prefix-init.log
     "$wine" wineboot --init >"$log" 2>&1 </dev/null
     "$wineserver" -w
     for file in drive_c/windows/system32/kernel32.dll "$@"; do

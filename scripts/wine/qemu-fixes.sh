@@ -5,16 +5,16 @@
 # the i386 processes and the x86_64 ones (which get an empty library). The
 # folder is named after the source's hash, so an edited source is rebuilt.
 # Built with gcc -m32 but freestanding: no 32-bit libc headers are needed.
-# RUN_WINE_SHIM_DIR overrides where it is built (default /tmp).
+# ZOZUDU_WINE_SHIM_DIR overrides where it is built (default /tmp).
 qemu_fixes_source=$(dirname "${BASH_SOURCE[0]}")/qemu-wine-fixes.c
 qemu_fixes_preload() {
-  local name=run-wine-qemu-fixes.so hash dir tmp
+  local name=zozudu-qemu-fixes.so hash dir tmp
   [ -f "$qemu_fixes_source" ] || {
     echo "wine: $qemu_fixes_source missing" >&2
     return 1
   }
   hash=$(sha256sum <"$qemu_fixes_source" | cut -c1-16)
-  dir=${RUN_WINE_SHIM_DIR:-/tmp/run-wine-shim-$(id -u)}/$hash
+  dir=${ZOZUDU_WINE_SHIM_DIR:-/tmp/zozudu-wine-shim-$(id -u)}/$hash
   if [ ! -f "$dir/lib/i386-linux-gnu/$name" ] || [ ! -f "$dir/lib/x86_64-linux-gnu/$name" ]; then
     mkdir -p "${dir%/*}" || return 1
     tmp=$(mktemp -d "$dir.XXXXXX") || return 1

@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
+#include "platform/processor_key.h"
 #include "platform/sim/machine.h"
-#include "testing/entry_points.h"
-#include "testing/leftovers.h"
+#include "tests/support/entry_points.h"
+#include "tests/support/leftovers.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void stage_machine(FuzzedDataProvider& in, sim::Machine& m) {
   static const char* const keys[] = {
       "Software\\Fuzz", "Software\\Fuzz\\Deeper",
       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-      "Hardware\\Description\\System\\CentralProcessor\\0"};
+      platform::processor_key};
   static const char* const names[] = {"Value", "", "Startup", "Identifier"};
   int values = in.ConsumeIntegralInRange<int>(0, 3);
   for (int i = 0; i < values; ++i) {
@@ -161,13 +162,13 @@ void stage_fault(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   sim::reset();
-  const auto& methods = entry_points::all();
-  const entry_points::EntryPoint& method =
+  const auto& methods = test_support::methods();
+  const test_support::EntryPoint& method =
       methods[in.ConsumeIntegralInRange<size_t>(0, methods.size() - 1)];
   sim::Machine& m = sim::machine();
   stage_machine(in, m);
 
-  fakejni::Env java;
+  test_support::FakeJni java;
   std::vector<jstring> arguments;
   for (int i = 0; i < method.string_arguments; ++i) {
     switch (in.ConsumeIntegralInRange<int>(0, 7)) {
@@ -185,9 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const sim::Holdings before = sim::holdings();
   const bool switch_staged = m.locale.switch_to_user_after_wctombs > 0;
 
-  entry_points::Answer answer = method.call(java.jni(), arguments);
+  test_support::Answer answer = method.call(java.jni(), arguments);
 
-  if (answer.kind == entry_points::ResultKind::Boolean && answer.boolean_value != 0 &&
+  if (answer.kind == test_support::ResultKind::Boolean && answer.boolean_value != 0 &&
       answer.boolean_value != 1) {
     broken(method.name, "a truth value other than 0 or 1");
   }
@@ -195,11 +196,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     broken(method.name, "a String was made while an exception was pending");
   }
   const std::string name = method.name;
-  testing_support::Purpose purpose;
-  purpose.moves_current_directory = name == "chdir" && answer.int_value == 0;
+  test_support::Purpose purpose;
+  purpose.moves_current_directory =
+      method.changes == test_support::Changes::current_directory && answer.int_value == 0;
   // A staged switch stands for another thread's getStartupDir.
   purpose.switches_locale = name == "getStartupDir" || switch_staged;
-  for (const auto& line : testing_support::leftovers(java, before, purpose)) {
+  for (const auto& line : test_support::leftovers(java, before, purpose)) {
     broken(method.name, line);
   }
   return 0;

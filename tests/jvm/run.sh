@@ -5,8 +5,8 @@
 # warning fails the run.
 # loader: builds a jar as the release does, carrying the host library under
 # the host's resource folder, and runs the loader tests, which start JVMs
-# of their own with it, and the loader's Windows choices with the JVM's facts
-# passed in.
+# of their own with it, the loader's Windows choices with the JVM's facts
+# passed in, and java -jar's report's choices from the jar's tables.
 # loader-attack: the same jar, attacked by another local user: makes a victim
 # and an attacker user (root only; skipped elsewhere), runs the victims' JVMs
 # as the one, the attacker's preparations and races as the other, and removes
@@ -117,8 +117,9 @@ if [ "$form" = loader ]; then
   "$root/scripts/make-jar.sh" "$work/zozudu-classes.jar"
   "$javac" -d "$work/classes" -cp "$work/zozudu-test.jar:$work/driver:$junit" \
     "$here/loader/qav/NativeLoaderTest.java" "$here/loader/qav/LoaderSeamsTest.java" \
-    "$here/loader/qav/WindowsSeamsTest.java"
-  run_junit "$work/classes:$work/zozudu-test.jar" qav.NativeLoaderTest,qav.LoaderSeamsTest,qav.WindowsSeamsTest \
+    "$here/loader/qav/WindowsSeamsTest.java" "$here/loader/qav/MainTest.java"
+  run_junit "$work/classes:$work/zozudu-test.jar" \
+    qav.NativeLoaderTest,qav.LoaderSeamsTest,qav.WindowsSeamsTest,qav.MainTest \
     -Dzozudu.test.jar="$work/zozudu-test.jar" -Dzozudu.test.classesOnlyJar="$work/zozudu-classes.jar" \
     -Dzozudu.test.driver="$work/driver" -Dzozudu.test.library="$build/libzozudu.so" \
     -Dzozudu.test.resource="$folder/libzozudu.so" -Dzozudu.test.methods="$root/bridge/methods.tsv"

@@ -24,12 +24,22 @@ import pefile
 # the compiler's runtime, the ARM64 one only the few pieces it needs.
 SIZE_LIMIT = {"32": 48 * 1024, "64": 48 * 1024, "arm64": 32 * 1024}
 
-# The Windows system DLLs the module may import, in lower case (powrprof.dll
-# for the ARM64 DLL's rated clock).
-SYSTEM_DLLS = {"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
-               "powrprof.dll", "shell32.dll", "user32.dll"}
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-MACHINES = {0x14C: "32", 0x8664: "64", 0xAA64: "arm64"}
+
+def table_rows(path):
+    """The fields of each row of one of the project's tables, comments left out."""
+    with open(path, encoding="utf-8") as table:
+        return [line.rstrip("\n").split("\t") for line in table
+                if line.strip() and not line.startswith("#")]
+
+
+# The Windows system DLLs the module may import, in lower case.
+SYSTEM_DLLS = {row[0] + ".dll" for row in table_rows(os.path.join(ROOT, "platform", "system_dlls.txt"))}
+
+# Each DLL's PE machine, by the name the test command gives it (32, 64, arm64).
+MACHINES = {int(machine, 16): name
+            for name, _preset, _folder, machine in table_rows(os.path.join(ROOT, "scripts", "windows-dlls.tsv"))}
 
 
 def imported_functions(pe):
@@ -38,11 +48,13 @@ def imported_functions(pe):
 
 
 def expected(tsv, bits):
+    """The export names the JVM looks up, from the method table read here on
+    purpose rather than through cmake/method_table.py: the names and their
+    32-bit rule are worked out again, so that a fault of the generator that
+    made the DLL's exports cannot also make what they are checked against."""
     names = []
-    for line in open(tsv, encoding="utf-8"):
-        if not line.strip() or line.startswith("#"):
-            continue
-        method, _result, args, _failure = line.rstrip("\n").split("\t")
+    for row in table_rows(tsv):
+        method, args = row[0], row[2]
         count = 0 if args == "-" else len(args.split(","))
         if bits == "32":
             names.append(f"_Java_qav_Native_{method}@{4 * (2 + count)}")

@@ -18,8 +18,14 @@ import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DLLS = {"win32-x86/zozudu.dll": 0x014C, "win32-x86-64/zozudu.dll": 0x8664,  # PE machine
-        "win32-aarch64/zozudu.dll": 0xAA64}
+sys.path.insert(0, os.path.join(ROOT, "cmake"))
+import method_table  # noqa: E402  (the one reader of the tables)
+
+# Each DLL's place in the release and its PE machine.
+DLLS = {dll.folder + "/zozudu.dll": dll.machine
+        for dll in method_table.read_windows_dlls(os.path.join(ROOT, "scripts", "windows-dlls.tsv"))}
+# The tables the jar carries for java -jar's report, as the sources have them.
+TABLES = ("methods.tsv", "arguments.tsv")
 # The ARM64 DLL carries no compiler runtime, only the few pieces it needs.
 ARM64_SIZE_LIMIT = 32 * 1024
 MANIFEST_ATTRIBUTES = {"Implementation-Title": "zozudu", "Automatic-Module-Name": "qav", "Main-Class": "qav.Main",
@@ -47,9 +53,9 @@ def jar_names(version):
 
 
 def version_of_the_build():
-    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
-        match = re.search(r"^project\(zozudu VERSION ([0-9.]+)", f.read(), re.M)
-    return match.group(1)
+    run = subprocess.run([os.path.join(ROOT, "scripts", "version.sh")],
+                         stdout=subprocess.PIPE, check=True, text=True)
+    return run.stdout.strip()
 
 
 def read(path):
@@ -164,13 +170,14 @@ def check_dlls(dist, problems):
 def check_jar(dist, version, license_text, problems):
     jar = zipfile.ZipFile(os.path.join(dist, "zozudu-%s.jar" % version))
     entries = {n for n in jar.namelist() if not n.endswith("/")}
-    expected = {"META-INF/MANIFEST.MF", "META-INF/LICENSE", "qav/methods.tsv", "qav/libraries.tsv", *DLLS,
+    expected = {"META-INF/MANIFEST.MF", "META-INF/LICENSE", *("qav/" + t for t in TABLES), "qav/libraries.tsv", *DLLS,
                 *("qav/%s.class" % c for c in CLASSES)}
     nested = {n for n in entries if re.fullmatch(r"qav/(%s)\$[A-Za-z0-9$]+\.class" % "|".join(CLASSES), n)}
     if entries - nested != expected:
         problems.append("jar entries %s, not %s" % (sorted(entries - nested), sorted(expected)))
-    if "qav/methods.tsv" in entries and jar.read("qav/methods.tsv") != read(os.path.join(ROOT, "bridge", "methods.tsv")):
-        problems.append("the jar's qav/methods.tsv differs from bridge/methods.tsv")
+    for table in TABLES:
+        if "qav/" + table in entries and jar.read("qav/" + table) != read(os.path.join(ROOT, "bridge", table)):
+            problems.append("the jar's qav/%s differs from bridge/%s" % (table, table))
     for name in sorted(n for n in entries if n.endswith(".class")):
         data = jar.read(name)
         major = struct.unpack_from(">H", data, 6)[0]
@@ -210,9 +217,7 @@ def check_side_jars(dist, version, license_text, problems):
         problems.append("the Javadoc jar lacks qav/Native.html")
         return
     page = javadoc.read("qav/Native.html").decode("utf-8")
-    with open(os.path.join(ROOT, "bridge", "methods.tsv")) as f:
-        methods = [l.split("\t")[0] for l in f if l.strip() and not l.startswith("#")]
-    for method in methods:
+    for method in (m.name for m in method_table.read_methods(os.path.join(ROOT, "bridge", "methods.tsv"))):
         if ">%s<" % method not in page and ">%s(" % method not in page:
             problems.append("qav/Native.html does not document " + method)
     for hidden in (c for c in CLASSES if c != "Native"):

@@ -149,7 +149,7 @@ TEST_F(BootableDrive, ConcurrentScansNeverMoveTheDirectoryAndAllAgree) {
   std::vector<std::thread> threads;
   for (int t = 0; t < scanners; ++t) {
     threads.emplace_back([&, t] {
-      fakejni::Env own;
+      test_support::FakeJni own;
       for (int i = 0; i < scans_each; ++i) {
         jstring root = Java_qav_Native_getFirstBootableDrive(own.jni(), nullptr);
         answers[t].push_back(own.is_null(root) ? "<null>" : own.utf8(root));

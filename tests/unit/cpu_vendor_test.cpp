@@ -1,8 +1,9 @@
 #include "module_test.h"
+#include "platform/processor_key.h"
 
 namespace {
 
-constexpr const char* processor_key = "Hardware\\Description\\System\\CentralProcessor\\0";
+using platform::processor_key;
 
 class CpuVendor : public ModuleTest {
  protected:

@@ -10,7 +10,7 @@ class DriveStrings : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
-    fakejni::Env drain;
+    test_support::FakeJni drain;
     for (int i = 0; i < 30; ++i) {
       jstring s = Java_qav_Native_getLogicalDriveStrings(drain.jni(), nullptr);
       if (s && drain.utf8(s).empty()) break;
@@ -52,7 +52,7 @@ TEST_F(DriveStrings, ADriveThatComesDuringAPassShowsInTheNextOne) {
 TEST_F(DriveStrings, AnAbandonedPassGoesOnWhereItStopped) {
   EXPECT_EQ(next(), "A:\\");
   // Another caller, with its own environment, picks up the same pass.
-  fakejni::Env other;
+  test_support::FakeJni other;
   jstring s = Java_qav_Native_getLogicalDriveStrings(other.jni(), nullptr);
   EXPECT_EQ(other.utf8(s), "C:\\");
   EXPECT_EQ(list_reads(), 1);
@@ -74,11 +74,37 @@ TEST_F(DriveStrings, AllTwentySixDrivesFitTheList) {
   EXPECT_EQ(next(), "");
 }
 
+// No root is longer than 4 bytes, but the list is the platform's: an entry
+// longer than the 12-byte entry buffer is cut to its first 11 bytes and
+// still ends with a NUL, and the entries after it come whole.
+TEST_F(DriveStrings, AnEntryLongerThanItsBufferIsCutAndStillEndsThere) {
+  const std::string list("C:\\MOUNTED\\VOLUME\\\0D:\\\0\0", 24);
+  machine().raw_drive_list = sim::RawDriveList{list, static_cast<DWORD>(list.size() - 1)};
+  EXPECT_EQ(next(), "C:\\MOUNTED\\");
+  EXPECT_EQ(next(), "D:\\");
+  EXPECT_EQ(next(), "");
+}
+
+// A list that the platform says is 4 bytes long but whose closing NUL it did
+// not write ends after those 4 bytes, not in what an earlier, longer pass
+// left in the buffer beyond them.
+TEST_F(DriveStrings, AListEndsWhereThePlatformSaysEvenWithoutItsClosingNul) {
+  EXPECT_EQ(next(), "A:\\");
+  EXPECT_EQ(next(), "C:\\");
+  EXPECT_EQ(next(), "D:\\");
+  EXPECT_EQ(next(), "");
+  machine().raw_drive_list = sim::RawDriveList{"E:\\x", 4};
+  EXPECT_EQ(next(), "E:\\x");
+  EXPECT_EQ(next(), "") << "the pass ends at the length the platform gave";
+  EXPECT_EQ(next(), "E:\\x") << "and the next one reads the list afresh";
+  EXPECT_EQ(next(), "");
+}
+
 TEST_F(DriveStrings, ConcurrentCallersShareOnePassWithoutTearingIt) {
   constexpr int passes_per_thread = 300;
   std::vector<std::string> seen[2];
   auto run = [&](int who) {
-    fakejni::Env own;
+    test_support::FakeJni own;
     for (int i = 0; i < passes_per_thread * 4; ++i) {
       jstring s = Java_qav_Native_getLogicalDriveStrings(own.jni(), nullptr);
       seen[who].push_back(s ? own.utf8(s) : "<null>");

@@ -5,9 +5,11 @@
 // refuses. Every run must answer the method's failure value, as the method
 // table's failure column gives it (or the outcome documented below), give
 // back every borrow, leave nothing open, leave theRegKey empty and leave the
-// process's current directory and locale as they were. The methods come
-// from the generated method table, so a new method cannot be left out; the
-// steps come from the call log, so a new platform call cannot either.
+// process's current directory and locale as they were (unless the table
+// says the method changes the current directory). The methods and the
+// arguments they succeed with come from the generated method table, so a
+// new method cannot be left out; the steps come from the call log, so a new
+// platform call cannot either.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,20 +21,22 @@
 #include <utility>
 #include <vector>
 
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
+#include "platform/processor_key.h"
 #include "platform/sim/machine.h"
 #include "sysinfo/cpu_clock.h"
-#include "testing/entry_points.h"
-#include "testing/leftovers.h"
+#include "tests/support/entry_points.h"
+#include "tests/support/leftovers.h"
+#include "tests/support/simulated_places.h"
 
 namespace {
 
 using sim::Op;
 
-using entry_points::EntryPoint;
+using test_support::EntryPoint;
 
 bool gives_string(const EntryPoint& method) {
-  return method.result == entry_points::ResultKind::String;
+  return method.result == test_support::ResultKind::String;
 }
 
 // getCPUSpeed as the ARM64 DLL answers it, which the host's entry point
@@ -44,7 +48,7 @@ constexpr const char* arm64_speed = "getCPUSpeed on ARM64";
 constexpr const char* arm64_speed_unrated = "getCPUSpeed on ARM64, no ~MHz";
 
 EntryPoint rated_clock_row(const char* name) {
-  EntryPoint row = *entry_points::find("getCPUSpeed");
+  EntryPoint row = *test_support::find_method("getCPUSpeed");
   row.name = name;
   row.linked = reinterpret_cast<void*>(&rated_getCPUSpeed);
   return row;
@@ -53,7 +57,7 @@ EntryPoint rated_clock_row(const char* name) {
 // The methods of the table, then the ARM64 clock's rows.
 const std::vector<EntryPoint>& swept_methods() {
   static const std::vector<EntryPoint> methods = [] {
-    std::vector<EntryPoint> table(entry_points::all().begin(), entry_points::all().end());
+    std::vector<EntryPoint> table(test_support::methods().begin(), test_support::methods().end());
     table.push_back(rated_clock_row(arm64_speed));
     table.push_back(rated_clock_row(arm64_speed_unrated));
     return table;
@@ -63,12 +67,14 @@ const std::vector<EntryPoint>& swept_methods() {
 
 // ---- What each method needs to succeed ------------------------------------
 
+// The machine each method succeeds on with its arguments from
+// bridge/arguments.tsv, staged before every run.
 constexpr const char* test_key = "Software\\zozudu\\Test";
 
 // getLogicalDriveStrings keeps its pass across calls: finishing the pass
 // under way gives every run the same starting point.
 void finish_drive_pass() {
-  fakejni::Env java;
+  test_support::FakeJni java;
   for (int i = 0; i < 40; ++i) {
     jstring entry = Java_qav_Native_getLogicalDriveStrings(java.jni(), nullptr);
     if (java.is_null(entry) || java.utf8(entry).empty()) return;
@@ -76,74 +82,59 @@ void finish_drive_pass() {
 }
 
 struct Plan {
-  std::vector<std::string> arguments;  // UTF-8, one per String argument
   std::function<void(sim::Machine&)> stage = [](sim::Machine&) {};
-  bool moves_current_directory = false;  // its purpose (chdir)
-  bool switches_locale = false;          // its purpose (getStartupDir)
+  bool switches_locale = false;  // its purpose (getStartupDir)
 };
 
 const std::map<std::string, Plan>& plans() {
   static const std::map<std::string, Plan> table = {
-      {"chdir", {{"C:\\TEMP"}, {}, true}},
-      {"createSC",
-       {{"C:\\TEMP\\app.lnk", "C:\\WINDOWS\\notepad.exe", "Notes", "C:\\TEMP", "-n",
-         "C:\\WINDOWS\\notepad.exe", "Normal"}}},
+      {"chdir", {}},
+      {"createSC", {}},
       {"delReg",
-       {{"HKEY_CURRENT_USER", test_key, "Name"},
-        [](sim::Machine& m) { m.registry.set_text(HKEY_CURRENT_USER, test_key, "Name", "v"); }}},
-      {"delRegKey",
-       {{"HKEY_CURRENT_USER", test_key},
-        [](sim::Machine& m) { m.registry.ensure_key(HKEY_CURRENT_USER, test_key); }}},
-      {"desWin", {{}}},  // calls nothing
-      {"getCurrentDir", {{}}},
-      {"getRegString",
-       {{"HKEY_CURRENT_USER", test_key, "Name"},
-        [](sim::Machine& m) {
-          m.registry.set_text(HKEY_CURRENT_USER, test_key, "Name", "value");
-        }}},
-      {"getShortPathName", {{"C:\\Program Files"}}},
-      {"getStartupDir", {{}, {}, false, true}},
-      {"getSystemDirectory", {{}}},
-      {"getWindowsDirectory", {{}}},
-      {"reboot", {{}, [](sim::Machine& m) { m.restarts.answer = TRUE; }}},
-      {"setReg", {{"HKEY_CURRENT_USER", test_key, "Name", "value"}}},
-      {"setRegDWord", {{"HKEY_CURRENT_USER", test_key, "Name", "42"}}},
-      {"shellExecute", {{"C:\\TEMP"}}},
-      {"getComputerName", {{}}},
-      {"getRAM", {{}}},
-      {"getScreenX", {{}}},
-      {"getScreenY", {{}}},
-      {"getColorBits", {{}}},
-      {"getMaxScreenWidth", {{}}},
-      {"getMaxScreenHeight", {{}}},
+       {[](sim::Machine& m) { m.registry.set_text(HKEY_CURRENT_USER, test_key, "v", "x"); }}},
+      {"delRegKey", {[](sim::Machine& m) {
+         m.registry.ensure_key(HKEY_CURRENT_USER, std::string(test_key) + "\\Leaf");
+       }}},
+      {"desWin", {}},  // calls nothing
+      {"getCurrentDir", {}},
+      {"getRegString", {}},
+      {"getShortPathName", {}},
+      {"getStartupDir", {{}, true}},
+      {"getSystemDirectory", {}},
+      {"getWindowsDirectory", {}},
+      {"reboot", {[](sim::Machine& m) { m.restarts.answer = TRUE; }}},
+      {"setReg", {}},
+      {"setRegDWord", {}},
+      {"shellExecute", {}},
+      {"getComputerName", {}},
+      {"getRAM", {}},
+      {"getScreenX", {}},
+      {"getScreenY", {}},
+      {"getColorBits", {}},
+      {"getMaxScreenWidth", {}},
+      {"getMaxScreenHeight", {}},
       // A time stamp that does not start at 0, so that a bogus 0 reads as a
       // counter gone backwards.
-      {"getCPUSpeed", {{}, [](sim::Machine& m) { m.clock.time_stamp = 5000000000ull; }}},
+      {"getCPUSpeed", {[](sim::Machine& m) { m.clock.time_stamp = 5000000000ull; }}},
       // The power manager rates the processor as the registry does, so that
       // falling back to it shows as the same answer.
-      {arm64_speed, {{}, [](sim::Machine& m) { m.processors.max_mhz = 2400; }}},
-      {arm64_speed_unrated,
-       {{},
-        [](sim::Machine& m) {
-          m.registry
-              .find_key(HKEY_LOCAL_MACHINE, "Hardware\\Description\\System\\CentralProcessor\\0")
-              ->values.erase("~MHz");
-        }}},
-      {"getCPUVendor", {{}}},
-      {"getLogicalDrives", {{}}},
-      {"getLogicalDriveStrings", {{}, [](sim::Machine&) { finish_drive_pass(); }}},
-      {"getDriveType", {{"C:\\"}}},
-      {"isHD", {{"C:\\"}}},
-      {"getDiskFreeSpace", {{"C:\\"}}},
+      {arm64_speed, {[](sim::Machine& m) { m.processors.max_mhz = 2400; }}},
+      {arm64_speed_unrated, {[](sim::Machine& m) {
+         m.registry.find_key(HKEY_LOCAL_MACHINE, platform::processor_key)->values.erase("~MHz");
+       }}},
+      {"getCPUVendor", {}},
+      {"getLogicalDrives", {}},
+      {"getLogicalDriveStrings", {[](sim::Machine&) { finish_drive_pass(); }}},
+      {"getDriveType", {}},
+      {"isHD", {}},
+      {"getDiskFreeSpace", {}},
       // One drive only, so that every step of the scan decides the answer.
-      {"getFirstBootableDrive",
-       {{},
-        [](sim::Machine& m) {
-          m.drives.erase('A');
-          m.drives.erase('D');
-          m.files.add_file("C:\\MSDOS.SYS", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-          m.files.set_current_directory("C:\\TEMP");
-        }}},
+      {"getFirstBootableDrive", {[](sim::Machine& m) {
+         m.drives.erase('A');
+         m.drives.erase('D');
+         m.files.add_file("C:\\MSDOS.SYS", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+         m.files.set_current_directory("C:\\TEMP");
+       }}},
   };
   return table;
 }
@@ -270,13 +261,6 @@ struct Observed {
   std::vector<std::string> violations;
 };
 
-// Platform calls that may follow a refused borrow: those that close or give
-// back what is already open.
-bool closes(Op op) {
-  return op == Op::RegCloseKey || op == Op::FindClose || op == Op::ReleaseDC ||
-         op == Op::IShellLinkA_Release || op == Op::IPersistFile_Release || op == Op::free;
-}
-
 Observed run_once(const EntryPoint& method, const Plan& plan, const std::optional<Step>& failing) {
   sim::reset();
   if (plan.stage) plan.stage(sim::machine());
@@ -285,9 +269,12 @@ Observed run_once(const EntryPoint& method, const Plan& plan, const std::optiona
   const sim::Holdings before = sim::holdings();
 
   Observed r;
-  fakejni::Env java;
+  test_support::FakeJni java;
   std::vector<jstring> args;
-  for (const auto& text : plan.arguments) args.push_back(java.make_utf8(text));
+  for (const auto& argument :
+       test_support::succeeding_arguments(method, test_support::simulated_places())) {
+    args.push_back(java.make_utf8(argument.value, argument.name));
+  }
 
   // The JNI event count at each platform call, to tell what came after a refusal.
   std::vector<std::pair<Op, std::size_t>> stamped;
@@ -303,7 +290,7 @@ Observed run_once(const EntryPoint& method, const Plan& plan, const std::optiona
       java.refuse_new_strings(true);
     }
   }
-  r.result = entry_points::shown(method.call(java.jni(), args), java);
+  r.result = test_support::shown(method.call(java.jni(), args), java);
   sim::machine().call_observer = nullptr;
   r.calls = sim::machine().calls;
   r.counted = sim::machine().counted_calls;
@@ -312,33 +299,37 @@ Observed run_once(const EntryPoint& method, const Plan& plan, const std::optiona
   std::size_t refused = events.size();
   for (std::size_t i = 0; i < events.size(); ++i) {
     auto kind = events[i].kind;
-    if (kind == fakejni::Env::Kind::BorrowUTF || kind == fakejni::Env::Kind::BorrowChars ||
-        (kind == fakejni::Env::Kind::Refused && events[i].label != "new-utf" &&
+    if (kind == test_support::FakeJni::Kind::BorrowUTF ||
+        kind == test_support::FakeJni::Kind::BorrowChars ||
+        (kind == test_support::FakeJni::Kind::Refused && events[i].label != "new-utf" &&
          events[i].label != "new-string")) {
       ++r.borrows;
     }
-    if (kind == fakejni::Env::Kind::NewUTF || kind == fakejni::Env::Kind::NewString) {
+    if (kind == test_support::FakeJni::Kind::NewUTF ||
+        kind == test_support::FakeJni::Kind::NewString) {
       r.made_string = true;
     }
-    if (kind == fakejni::Env::Kind::Refused && refused == events.size()) refused = i;
+    if (kind == test_support::FakeJni::Kind::Refused && refused == events.size()) refused = i;
   }
 
   auto& v = r.violations;
   for (std::size_t i = refused + 1; i < events.size(); ++i) {
     auto kind = events[i].kind;
-    if (kind != fakejni::Env::Kind::ReleaseUTF && kind != fakejni::Env::Kind::ReleaseChars) {
+    if (kind != test_support::FakeJni::Kind::ReleaseUTF &&
+        kind != test_support::FakeJni::Kind::ReleaseChars) {
       v.push_back("a JNI call other than a release after the refusal: " + java.trace()[i]);
     }
   }
   for (const auto& [op, at] : stamped) {
-    if (at > refused && !closes(op)) {
+    if (at > refused && !test_support::gives_back(op)) {
       v.push_back(std::string("platform call after the refusal: ") + sim::op_name(op));
     }
   }
 
-  bool purposeful_move = plan.moves_current_directory && r.result != method.failure;
+  bool purposeful_move =
+      method.changes == test_support::Changes::current_directory && r.result != method.failure;
   for (auto& line :
-       testing_support::leftovers(java, before, {purposeful_move, plan.switches_locale})) {
+       test_support::leftovers(java, before, {purposeful_move, plan.switches_locale})) {
     v.push_back(std::move(line));
   }
   return r;
@@ -392,7 +383,6 @@ TEST_F(FaultSweep, EveryMethodAnswersItsFailureForEachFailingStepAndLeavesNothin
       continue;
     }
     const Plan& plan = plan_it->second;
-    ASSERT_EQ(static_cast<int>(plan.arguments.size()), method.string_arguments) << method.name;
 
     Observed clean = run_once(method, plan, std::nullopt);
     std::cout << "  " << method.name << " | none | " << clean.result << " | success\n";
@@ -451,12 +441,12 @@ TEST_F(FaultSweep, EveryMethodAnswersItsFailureForEachFailingStepAndLeavesNothin
       unreached += std::string(unreached.empty() ? "" : ", ") + sim::op_name(static_cast<Op>(i));
     }
   }
-  std::cout << "fault sweep size: " << entry_points::all().size() << " methods, "
+  std::cout << "fault sweep size: " << test_support::methods().size() << " methods, "
             << method_operation_pairs << " (method, operation) pairs over " << operations.size()
             << " of the seam's " << sim::operation_count << " operations, " << runs
             << " failing runs\n"
             << "operations no method reaches: " << unreached << "\n";
-  RecordProperty("methods", static_cast<int>(entry_points::all().size()));
+  RecordProperty("methods", static_cast<int>(test_support::methods().size()));
   RecordProperty("method_operation_pairs", method_operation_pairs);
   RecordProperty("failing_runs", runs);
 }

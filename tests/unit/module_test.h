@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
 #include "method_table.h"
 #include "platform/sim/machine.h"
 
@@ -25,6 +25,6 @@ class ModuleTest : public ::testing::Test {
   // The result as readable UTF-8; "<null>" for a null string.
   std::string text(jstring s) { return java.is_null(s) ? "<null>" : java.utf8(s); }
 
-  fakejni::Env java;
+  test_support::FakeJni java;
   JNIEnv* env = java.jni();
 };

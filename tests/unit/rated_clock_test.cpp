@@ -5,12 +5,13 @@
 #include <functional>
 
 #include "module_test.h"
+#include "platform/processor_key.h"
 #include "platform/win.h"
 #include "sysinfo/cpu_clock.h"
 
 namespace {
 
-constexpr const char* processor_key = "Hardware\\Description\\System\\CentralProcessor\\0";
+using platform::processor_key;
 
 class RatedClock : public ModuleTest {
  protected:
@@ -29,8 +30,8 @@ TEST_F(RatedClock, TheRegistrysMegahertzFirstReadThroughAKeyOpenedToQuery) {
   machine().registry.set_dword(HKEY_LOCAL_MACHINE, processor_key, "~MHz", 3190);
   machine().processors.max_mhz = 2000;
   EXPECT_EQ(sysinfo::rated_cpu_speed(), 3190.0f);
-  EXPECT_EQ(sim::count_calls("RegOpenKeyExA HKEY_LOCAL_MACHINE \"HARDWARE\\DESCRIPTION\\System"
-                             "\\CentralProcessor\\0\" 0 0x1"),
+  EXPECT_EQ(sim::count_calls("RegOpenKeyExA HKEY_LOCAL_MACHINE \"" + std::string(processor_key) +
+                             "\" 0 0x1"),
             1);
   EXPECT_EQ(sim::count_calls("RegQueryValueExA \"~MHz\" 4"), 1);
   EXPECT_EQ(sim::count_calls(sim::Op::CallNtPowerInformation), 0) << "the registry answered";
@@ -82,6 +83,23 @@ TEST_F(RatedClock, ThePowerManagersMaxMhzWhenTheRegistryHasNoUsableValue) {
   }
 }
 
+// Each record holds three clocks: the rated one, MaxMhz, is the answer, not
+// the clock processor 0 runs at now (CurrentMhz) nor the one its power
+// policy lets it reach (MhzLimit); nor another processor's.
+TEST_F(RatedClock, ThePowerManagersMaxMhzNotItsCurrentClockNorItsLimit) {
+  remove_registry_clock();
+  struct Case {
+    ULONG max, current, limit;
+  } cases[] = {{2400, 1197, 2100}, {1800, 2400, 3000}, {3000, 3000, 1500}};
+  for (const auto& c : cases) {
+    machine().processors.max_mhz = c.max;
+    machine().processors.current_mhz = c.current;
+    machine().processors.mhz_limit = c.limit;
+    EXPECT_EQ(sysinfo::rated_cpu_speed(), static_cast<float>(c.max))
+        << "MaxMhz " << c.max << ", CurrentMhz " << c.current << ", MhzLimit " << c.limit;
+  }
+}
+
 // The power manager writes one record per processor and refuses less room.
 TEST_F(RatedClock, OffersThePowerManagerARecordForEveryProcessor) {
   for (DWORD processors : {1u, 2u, 12u, 64u, 256u}) {
@@ -128,6 +146,8 @@ TEST_F(RatedClock, TheSimulatedPowerManagerRefusesTooSmallABuffer) {
             0);
   EXPECT_EQ(records[3].Number, 3u);
   EXPECT_EQ(records[3].MaxMhz, 2400u);
+  EXPECT_EQ(records[3].CurrentMhz, 1197u);
+  EXPECT_EQ(records[3].MhzLimit, 2100u);
 }
 
 }  // namespace

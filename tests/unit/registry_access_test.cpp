@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/machine.h"
-#include "testing/registry_access_rules.h"
+#include "tests/support/registry_access_rules.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ class SimulatedRegistryAccess : public ::testing::Test {
 };
 
 TEST_F(SimulatedRegistryAccess, AHandleAllowsOnlyWhatItWasOpenedFor) {
-  EXPECT_EQ(registry_rules::broken_access_rules(HKEY_CURRENT_USER, "Software\\zozudu\\Access"),
+  EXPECT_EQ(test_support::broken_access_rules(HKEY_CURRENT_USER, "Software\\zozudu\\Access"),
             std::vector<std::string>{});
   EXPECT_EQ(sim::holdings().registry_keys, 0);
 }

@@ -354,7 +354,7 @@ TEST_F(RegistryMethods, ThreadsSharingTheRegKeyEachGetTheirOwnResults) {
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([t, &wrong] {
-      fakejni::Env own;  // one JNI environment per thread, as the JVM gives
+      test_support::FakeJni own;  // one JNI environment per thread, as the JVM gives
       JNIEnv* e = own.jni();
       auto s = [&](const std::string& v) { return own.make_utf8(v); };
       std::string name = "thread" + std::to_string(t);

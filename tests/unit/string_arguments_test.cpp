@@ -11,78 +11,43 @@
 #include <cstddef>
 #include <map>
 
-#include "testing/entry_points.h"
 #include "module_test.h"
 #include "registry/the_reg_key.h"
+#include "tests/support/entry_points.h"
+#include "tests/support/leftovers.h"
+#include "tests/support/simulated_places.h"
 
 namespace {
 
-using entry_points::EntryPoint;
-using entry_points::ResultKind;
+using test_support::EntryPoint;
+using test_support::ResultKind;
 
 const char* const key_path = "Software\\zozudu\\Test";
 const char* const leaf_path = "Software\\zozudu\\Test\\Leaf";
 
-struct Argument {
-  const char* label;
-  std::string text;
-};
-
-// Arguments with which the method succeeds on the staged machine. A null
-// argument gives the method's failure value (the method table's failure
-// column); a refused one gives the same, except that a String result is null.
-struct StringMethod {
-  std::vector<Argument> arguments;
-};
-
-const std::map<std::string, StringMethod>& string_methods() {
-  static const std::map<std::string, StringMethod> methods = {
-      {"chdir", {{{"path", "C:\\WINDOWS"}}}},
-      {"createSC",
-       {{{"linkPath", "C:\\TEMP\\app.lnk"},
-         {"targetPath", "C:\\WINDOWS\\notepad.exe"},
-         {"description", "Notes"},
-         {"workingDir", "C:\\WINDOWS"},
-         {"arguments", "-x"},
-         {"iconPath", "shell32.dll"},
-         {"showState", "Minimized"}}}},
-      {"delReg", {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}}}},
-      {"delRegKey", {{{"root", "HKEY_CURRENT_USER"}, {"subKey", leaf_path}}}},
-      {"getDiskFreeSpace", {{{"directory", "C:\\"}}}},
-      {"getDriveType", {{{"root", "C:\\"}}}},
-      {"getRegString", {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}}}},
-      {"getShortPathName", {{{"path", "C:\\Program Files"}}}},
-      {"isHD", {{{"root", "C:\\"}}}},
-      {"setReg",
-       {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}, {"value", "y"}}}},
-      {"setRegDWord",
-       {{{"root", "HKEY_CURRENT_USER"}, {"subKey", key_path}, {"valueName", "v"}, {"value", "7"}}}},
-      {"shellExecute", {{{"path", "C:\\WINDOWS"}}}},
-  };
-  return methods;
+// The arguments with which each method succeeds on the staged machine
+// (bridge/arguments.tsv). A null argument gives the method's failure value
+// (the method table's failure column); a refused one gives the same, except
+// that a String result is null.
+std::vector<test_support::NamedArgument> arguments_of(const EntryPoint& method) {
+  return test_support::succeeding_arguments(method, test_support::simulated_places());
 }
 
 enum class Spoil { none, null, refused };
 
 // What one call did.
 struct Outcome {
-  std::string answer;  // as entry_points::shown writes it
+  std::string answer;  // as test_support::shown writes it
   std::vector<std::string> trace;
   std::vector<std::string> faults;
   int outstanding = 0;
   bool exception_pending = false;
-  std::vector<std::string> calls;
+  std::vector<sim::Call> calls;
   std::size_t calls_at_refusal = 0;
 };
 
 bool starts_with(const std::string& line, const std::string& prefix) {
   return line.rfind(prefix, 0) == 0;
-}
-
-// Platform calls that only give back what is already open.
-bool is_close(const std::string& call) {
-  return starts_with(call, "RegCloseKey") || starts_with(call, "FindClose") ||
-         call.find("::Release") != std::string::npos;
 }
 
 // The labels borrowed in a trace, and its releases.
@@ -108,24 +73,23 @@ class StringArguments : public ModuleTest {
 
   // One call on a freshly staged machine and in a JNI environment of its
   // own, with the argument at `position` null or refused.
-  static Outcome call_once(const EntryPoint& method, const StringMethod& row, std::size_t position,
-                           Spoil spoil) {
+  static Outcome call_once(const EntryPoint& method, std::size_t position, Spoil spoil) {
     stage();
-    fakejni::Env java;
+    test_support::FakeJni java;
     std::vector<jstring> arguments;
-    for (const auto& a : row.arguments) arguments.push_back(java.make_utf8(a.text, a.label));
+    for (const auto& a : arguments_of(method)) arguments.push_back(java.make_utf8(a.value, a.name));
     Outcome run;
     if (spoil == Spoil::null) arguments[position] = nullptr;
     if (spoil == Spoil::refused) {
       java.refuse_borrow(arguments[position]);
       java.on_refusal([&run] { run.calls_at_refusal = sim::machine().calls.size(); });
     }
-    run.answer = entry_points::shown(method.call(java.jni(), arguments), java);
+    run.answer = test_support::shown(method.call(java.jni(), arguments), java);
     run.trace = java.trace();
     run.faults = java.faults();
     run.outstanding = java.outstanding();
     run.exception_pending = java.exception_pending();
-    run.calls = sim::call_lines();
+    run.calls = sim::machine().calls;
     return run;
   }
 
@@ -149,43 +113,29 @@ class StringArguments : public ModuleTest {
     EXPECT_TRUE(m.launches.accepted.empty());
   }
 
-  // Each method of the table that takes Strings, with its row.
+  // Each method of the table that takes Strings, with the names of its arguments.
   template <typename Check>
   static void for_each_string_method(Check check) {
-    for (const EntryPoint& method : entry_points::all()) {
+    for (const EntryPoint& method : test_support::methods()) {
       if (method.string_arguments == 0) continue;
-      const auto row = string_methods().find(method.name);
-      ASSERT_NE(row, string_methods().end()) << method.name << " has no row of arguments here";
-      ASSERT_EQ(row->second.arguments.size(), static_cast<std::size_t>(method.string_arguments))
-          << method.name;
       ASSERT_NE(method.failure, nullptr) << method.name << " has no failure value in the table";
       SCOPED_TRACE(method.name);
-      check(method, row->second);
+      std::vector<std::string> names;
+      for (const auto& a : arguments_of(method)) names.push_back(a.name);
+      check(method, names);
     }
   }
 };
 
-TEST_F(StringArguments, EveryRowBelongsToAMethodThatTakesThatManyStrings) {
-  std::size_t methods_with_strings = 0;
-  for (const EntryPoint& method : entry_points::all()) {
-    if (method.string_arguments > 0) ++methods_with_strings;
-  }
-  EXPECT_EQ(string_methods().size(), methods_with_strings) << "a row names no such method";
-  int rows_checked = 0;
-  for_each_string_method([&](const EntryPoint&, const StringMethod&) { ++rows_checked; });
-  EXPECT_EQ(rows_checked, static_cast<int>(methods_with_strings));
-}
-
 TEST_F(StringArguments, WithEveryArgumentGivenEachMethodSucceeds) {
-  for_each_string_method([](const EntryPoint& method, const StringMethod& row) {
-    const Outcome run = StringArguments::call_once(method, row, 0, Spoil::none);
+  for_each_string_method([](const EntryPoint& method, const std::vector<std::string>& names) {
+    const Outcome run = StringArguments::call_once(method, 0, Spoil::none);
     EXPECT_NE(run.answer, method.failure);
     EXPECT_NE(run.answer, "null");
     EXPECT_EQ(run.faults, std::vector<std::string>{});
     EXPECT_EQ(run.outstanding, 0);
     EXPECT_FALSE(run.exception_pending);
-    std::vector<std::string> labels;
-    for (const auto& a : row.arguments) labels.push_back(a.label);
+    std::vector<std::string> labels = names;
     std::vector<std::string> seen = borrowed(run.trace);
     std::sort(labels.begin(), labels.end());
     std::sort(seen.begin(), seen.end());
@@ -195,12 +145,12 @@ TEST_F(StringArguments, WithEveryArgumentGivenEachMethodSucceeds) {
 }
 
 TEST_F(StringArguments, ANullArgumentGivesTheFailureValueWithoutAPlatformCall) {
-  for_each_string_method([](const EntryPoint& method, const StringMethod& row) {
-    for (std::size_t position = 0; position < row.arguments.size(); ++position) {
-      SCOPED_TRACE(std::string("null ") + row.arguments[position].label);
-      const Outcome run = StringArguments::call_once(method, row, position, Spoil::null);
+  for_each_string_method([](const EntryPoint& method, const std::vector<std::string>& names) {
+    for (std::size_t position = 0; position < names.size(); ++position) {
+      SCOPED_TRACE("null " + names[position]);
+      const Outcome run = StringArguments::call_once(method, position, Spoil::null);
       EXPECT_EQ(run.answer, method.failure);
-      EXPECT_EQ(run.calls, std::vector<std::string>{});
+      EXPECT_TRUE(run.calls.empty()) << run.calls.front().line;
       EXPECT_EQ(run.faults, std::vector<std::string>{});
       EXPECT_EQ(run.outstanding, 0);
       EXPECT_FALSE(run.exception_pending);
@@ -211,12 +161,12 @@ TEST_F(StringArguments, ANullArgumentGivesTheFailureValueWithoutAPlatformCall) {
 }
 
 TEST_F(StringArguments, ARefusedBorrowEndsTheCallWithOnlyReleasesAndCloses) {
-  for_each_string_method([](const EntryPoint& method, const StringMethod& row) {
-    const Outcome normal = StringArguments::call_once(method, row, 0, Spoil::none);
-    for (std::size_t position = 0; position < row.arguments.size(); ++position) {
-      const std::string label = row.arguments[position].label;
+  for_each_string_method([](const EntryPoint& method, const std::vector<std::string>& names) {
+    const Outcome normal = StringArguments::call_once(method, 0, Spoil::none);
+    for (std::size_t position = 0; position < names.size(); ++position) {
+      const std::string label = names[position];
       SCOPED_TRACE("refused " + label);
-      const Outcome run = StringArguments::call_once(method, row, position, Spoil::refused);
+      const Outcome run = StringArguments::call_once(method, position, Spoil::refused);
 
       EXPECT_EQ(run.answer, method.result == ResultKind::String ? "null" : method.failure);
       EXPECT_TRUE(run.exception_pending);
@@ -243,12 +193,16 @@ TEST_F(StringArguments, ARefusedBorrowEndsTheCallWithOnlyReleasesAndCloses) {
       ASSERT_LE(run.calls_at_refusal, run.calls.size());
       ASSERT_LE(run.calls_at_refusal, normal.calls.size());
       const auto refusal_at = static_cast<std::ptrdiff_t>(run.calls_at_refusal);
-      const auto until = [&](const std::vector<std::string>& calls) {
-        return std::vector<std::string>(calls.begin(), calls.begin() + refusal_at);
+      const auto until = [&](const std::vector<sim::Call>& calls) {
+        std::vector<std::string> lines;
+        for (auto call = calls.begin(); call != calls.begin() + refusal_at; ++call) {
+          lines.push_back(call->line);
+        }
+        return lines;
       };
       EXPECT_EQ(until(run.calls), until(normal.calls));
       for (auto call = run.calls.begin() + refusal_at; call != run.calls.end(); ++call) {
-        EXPECT_TRUE(is_close(*call)) << *call;
+        EXPECT_TRUE(test_support::gives_back(call->op)) << call->line;
       }
       expect_at_rest();
       expect_untouched();

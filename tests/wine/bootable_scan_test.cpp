@@ -46,7 +46,7 @@ TEST_F(ConcurrentBootableScan, ScansNeverMoveTheDirectoryAndAllAgree) {
   std::vector<std::thread> threads;
   for (int t = 0; t < scanners; ++t) {
     threads.emplace_back([&, t] {
-      fakejni::Env own;
+      test_support::FakeJni own;
       for (int i = 0; i < scans_each; ++i) {
         jstring root = wine::module().call(own.jni(), "getFirstBootableDrive", {}).string_value;
         answers[t].push_back(root ? own.utf8(root) : "<null>");

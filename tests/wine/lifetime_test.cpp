@@ -30,7 +30,7 @@ TEST_F(Lifetime, FreeingTheModuleAfterRegistryCallsReturns) {
   ASSERT_TRUE(CopyFileA(wine::dll_path().c_str(), copy.c_str(), FALSE)) << GetLastError();
   const char* key = "Software\\zozudu\\Test\\Unload";
   {
-    testhost::NativeModule module(copy);
+    test_support::NativeModule module(copy);
     ASSERT_TRUE(module.loaded()) << GetLastError();
     auto run = [&](const char* method, std::vector<std::string> args) {
       std::vector<jstring> strings;

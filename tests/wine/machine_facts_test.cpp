@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/processor_key.h"
 #include "wine_test.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST_F(MachineFacts, MemoryIsWhatGlobalMemoryStatusReports) {
 }
 
 TEST_F(MachineFacts, CpuVendorIsTheRegistrysIdentifierOfProcessorZero) {
-  const char* key = "Hardware\\Description\\System\\CentralProcessor\\0";
+  const char* key = platform::processor_key;
   char identifier[256] = "";
   DWORD size = sizeof identifier;
   ASSERT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, key, "Identifier", RRF_RT_REG_SZ, nullptr, identifier,

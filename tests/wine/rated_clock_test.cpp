@@ -4,14 +4,15 @@
 
 #include <vector>
 
+#include "platform/processor_key.h"
 #include "wine_test.h"
 
 namespace {
 
 DWORD registry_megahertz() {
   HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0,
-                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, platform::processor_key, 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS) {
     return 0;
   }
   DWORD type = 0, value = 0, size = sizeof value;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "testing/registry_access_rules.h"
+#include "tests/support/registry_access_rules.h"
 #include "wine_test.h"
 
 namespace {
@@ -98,7 +98,7 @@ class RegistryWine : public WineTest {
   std::string get(const std::string& name, const char* path = scratch) {
     return call_bytes("getRegString", {"HKEY_CURRENT_USER", path, name});
   }
-  bool truth(const entry_points::Answer& r) {
+  bool truth(const test_support::Answer& r) {
     EXPECT_TRUE(r.boolean_value == 0 || r.boolean_value == 1) << int(r.boolean_value);
     return r.boolean_value == 1;
   }
@@ -119,7 +119,7 @@ TEST_F(RegistryWine, SetRegWritesTheJavaBytesAsRegSz) {
       {"empty", u"", std::string("\0", 1)},
   };
   for (const auto& c : cases) {
-    entry_points::Answer r =
+    test_support::Answer r =
         wine::module().call(java.jni(), "setReg",
                             {java.make_utf8("HKEY_CURRENT_USER"), java.make_utf8(scratch),
                              java.make_utf8(c.name), java.make(c.java, "value")});
@@ -198,7 +198,7 @@ TEST_F(RegistryWine, SetRegDWordWritesTheRuntimesConversion) {
 
 // The rules the simulated registry is held to, against Wine's own registry.
 TEST_F(RegistryWine, KeyHandlesAllowOnlyWhatTheyWereOpenedFor) {
-  EXPECT_EQ(registry_rules::broken_access_rules(HKEY_CURRENT_USER, scratch),
+  EXPECT_EQ(test_support::broken_access_rules(HKEY_CURRENT_USER, scratch),
             std::vector<std::string>{});
 }
 
@@ -264,7 +264,7 @@ TEST_F(RegistryWine, ThreadsDoingSetGetAndDeleteAtOnceAllSucceed) {
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([t, &wrong] {
-      fakejni::Env own;
+      test_support::FakeJni own;
       auto run = [&](const char* method, std::vector<std::string> args) {
         std::vector<jstring> strings;
         for (const auto& a : args) strings.push_back(own.make_utf8(a));

@@ -26,8 +26,8 @@ UINT& error_mode_after_load() {
   return mode;
 }
 
-testhost::NativeModule& module() {
-  static testhost::NativeModule loaded(dll_path());
+test_support::NativeModule& module() {
+  static test_support::NativeModule loaded(dll_path());
   return loaded;
 }
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_jni.h"
-#include "native_module.h"
+#include "tests/support/fake_jni.h"
+#include "tests/support/native_module.h"
 
 namespace wine {
 
 // The loaded DLL (the path is the test host's first argument, else zozudu.dll).
-testhost::NativeModule& module();
+test_support::NativeModule& module();
 const std::string& dll_path();
 // The process's error mode just before and just after the DLL was first loaded.
 UINT& error_mode_before_load();
@@ -66,7 +66,7 @@ class WineTest : public ::testing::Test {
     EXPECT_EQ(java.outstanding(), 0) << "borrowed strings left unreleased";
   }
 
-  entry_points::Answer call(const std::string& method, const std::vector<std::string>& args = {}) {
+  test_support::Answer call(const std::string& method, const std::vector<std::string>& args = {}) {
     std::vector<jstring> strings;
     for (const auto& a : args) strings.push_back(java.make_utf8(a));
     return wine::module().call(java.jni(), method, strings);
@@ -81,5 +81,5 @@ class WineTest : public ::testing::Test {
     return s ? java.new_utf_bytes(s) : "<null>";
   }
 
-  fakejni::Env java;
+  test_support::FakeJni java;
 };

@@ -2,7 +2,7 @@
 // an entry point: through its exact prototype, with as many Strings as it
 // takes, its answer kept whatever its type. The host's programs call the
 // entry points linked into them; the Windows programs call those the DLL
-// exports (testing/native_module). For every program that must cover every
+// exports (tests/support/native_module.h). For every program that must cover every
 // method, so that a method added to the table is covered too.
 #pragma once
 
@@ -16,13 +16,16 @@
 #include <utility>
 #include <vector>
 
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
 #include "method_table.h"
 
-namespace entry_points {
+namespace test_support {
 
 // The five kinds of Java result a native method of qav.Native gives.
 enum class ResultKind { Int, Boolean, Long, Float, String };
+
+// What a method changes: the method table's last column.
+enum class Changes { nothing, registry, files, current_directory, machine };
 
 // One call's answer: the member of its kind holds it.
 struct Answer {
@@ -119,6 +122,10 @@ struct EntryPoint {
   // The failure value as a Java literal, as shown() writes an answer; null
   // where the method has none.
   const char* failure;
+  Changes changes;
+  // The 32-bit stdcall name, "Java_qav_Native_chdir@12" (the 32-bit DLL
+  // exports it with a leading underscore).
+  const char* stdcall_name;
   Answer (*invoke)(void* address, JNIEnv* env, const std::vector<jstring>& arguments);
 #ifndef _WIN32
   void* linked;  // the entry point linked into this program
@@ -143,13 +150,13 @@ struct EntryPoint {
 
 // Each declared entry point has the prototype its row gives it (checked
 // without taking its address, which a Windows program cannot link).
-#define ZOZUDU_SAME_PROTOTYPE(name, type, nargs, descriptor, ordinal, failure) \
+#define ZOZUDU_SAME_PROTOTYPE(name, type, nargs, descriptor, ordinal, failure, changes, stdcall) \
   static_assert(sizeof(static_cast<Prototype<type, nargs>>(&Java_qav_Native_##name)) != 0, #name);
 ZOZUDU_METHODS(ZOZUDU_SAME_PROTOTYPE)
 #undef ZOZUDU_SAME_PROTOTYPE
 
 // The thirty entry points, in the table's (export) order.
-inline const std::vector<EntryPoint>& all() {
+inline const std::vector<EntryPoint>& methods() {
 #ifndef _WIN32
 #define ZOZUDU_LINKED(name, type, nargs) \
   , reinterpret_cast<void*>(static_cast<Prototype<type, nargs>>(&Java_qav_Native_##name))
@@ -157,13 +164,15 @@ inline const std::vector<EntryPoint>& all() {
 #define ZOZUDU_LINKED(name, type, nargs)
 #endif
   static const std::vector<EntryPoint> table = {
-#define ZOZUDU_ENTRY_POINT(name, type, nargs, descriptor, ordinal, failure) \
-  {#name,                                                                   \
-   detail::kind_of<type>(),                                                 \
-   nargs,                                                                   \
-   descriptor,                                                              \
-   ordinal,                                                                 \
-   failure,                                                                 \
+#define ZOZUDU_ENTRY_POINT(name, type, nargs, descriptor, ordinal, failure, changes, stdcall) \
+  {#name,                                                                                     \
+   detail::kind_of<type>(),                                                                   \
+   nargs,                                                                                     \
+   descriptor,                                                                                \
+   ordinal,                                                                                   \
+   failure,                                                                                   \
+   Changes::changes,                                                                          \
+   stdcall,                                                                                   \
    &detail::invoke<type, nargs> ZOZUDU_LINKED(name, type, nargs)},
       ZOZUDU_METHODS(ZOZUDU_ENTRY_POINT)
 #undef ZOZUDU_ENTRY_POINT
@@ -173,16 +182,62 @@ inline const std::vector<EntryPoint>& all() {
 }
 
 // The row of the method of this name; null when the table has none.
-inline const EntryPoint* find(const std::string& name) {
-  for (const auto& method : all()) {
+inline const EntryPoint* find_method(const std::string& name) {
+  for (const auto& method : methods()) {
     if (name == method.name) return &method;
   }
   return nullptr;
 }
 
+// The places that bridge/arguments.tsv's values name, as the caller's
+// machine has them: the Windows folder, its drive's root, a folder the
+// caller may write in.
+struct Places {
+  std::string windows;
+  std::string root;
+  std::string temp;
+};
+
+// One String argument of a method, by its name in the method table.
+struct NamedArgument {
+  std::string name;
+  std::string value;
+};
+
+// The arguments with which the method succeeds (bridge/arguments.tsv), in
+// the order it takes them, with their places filled in.
+inline std::vector<NamedArgument> succeeding_arguments(const EntryPoint& method,
+                                                       const Places& places) {
+  struct Row {
+    const char* method;
+    const char* name;
+    const char* value;
+  };
+  static const Row rows[] = {
+#define ZOZUDU_ARGUMENT_ROW(method, name, value) {#method, name, value},
+      ZOZUDU_SUCCEEDING_ARGUMENTS(ZOZUDU_ARGUMENT_ROW)
+#undef ZOZUDU_ARGUMENT_ROW
+  };
+  const std::pair<const char*, const std::string*> fills[] = {
+      {"{windows}", &places.windows}, {"{root}", &places.root}, {"{temp}", &places.temp}};
+  std::vector<NamedArgument> found;
+  for (const Row& row : rows) {
+    if (std::string(row.method) != method.name) continue;
+    std::string value = row.value;
+    for (const auto& [place, text] : fills) {
+      for (auto at = value.find(place); at != std::string::npos; at = value.find(place, at)) {
+        value.replace(at, std::string(place).size(), *text);
+        at += text->size();
+      }
+    }
+    found.push_back({row.name, value});
+  }
+  return found;
+}
+
 // The answer as a test (and the method table's failure column) writes it:
 // -1, 0, false, true, null, "text".
-inline std::string shown(const Answer& answer, const fakejni::Env& java) {
+inline std::string shown(const Answer& answer, const test_support::FakeJni& java) {
   switch (answer.kind) {
     case ResultKind::Int: return std::to_string(answer.int_value);
     case ResultKind::Boolean:
@@ -201,4 +256,4 @@ inline std::string shown(const Answer& answer, const fakejni::Env& java) {
   return "?";
 }
 
-}  // namespace entry_points
+}  // namespace test_support

@@ -1,18 +1,28 @@
 // What a call into the module must leave behind, whatever happened in it:
 // nothing borrowed, nothing open on the simulated machine, theRegKey empty,
 // and the process's current directory and locale where they were unless
-// moving them is the method's purpose. Shared by the fault sweep and the
-// fuzz target, so that both hold every call to the same account.
+// moving them is the method's purpose; and what it may still call once the
+// JVM refused a borrow. Shared by the fault sweep, the table of String
+// arguments and the fuzz target, so that all hold every call to the same
+// account.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
 #include "platform/sim/machine.h"
 #include "registry/the_reg_key.h"
 
-namespace testing_support {
+namespace test_support {
+
+// Platform calls that only give back what is already open or allocated:
+// after a refused borrow, the only ones a method may still make.
+inline bool gives_back(sim::Op op) {
+  return op == sim::Op::RegCloseKey || op == sim::Op::FindClose || op == sim::Op::ReleaseDC ||
+         op == sim::Op::IShellLinkA_Release || op == sim::Op::IPersistFile_Release ||
+         op == sim::Op::free;
+}
 
 struct Purpose {
   bool moves_current_directory = false;  // chdir, when it succeeded
@@ -20,8 +30,8 @@ struct Purpose {
 };
 
 // One readable line per thing left behind; empty when the call was clean.
-inline std::vector<std::string> leftovers(const fakejni::Env& java, const sim::Holdings& before,
-                                          Purpose purpose = {}) {
+inline std::vector<std::string> leftovers(const test_support::FakeJni& java,
+                                          const sim::Holdings& before, Purpose purpose = {}) {
   std::vector<std::string> found;
   for (const auto& fault : java.faults()) found.push_back("JNI misuse: " + fault);
   if (java.outstanding() != 0) {
@@ -46,4 +56,4 @@ inline std::vector<std::string> leftovers(const fakejni::Env& java, const sim::H
   return found;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -1,4 +1,4 @@
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-namespace fakejni {
+namespace test_support {
 
 namespace {
 
@@ -23,7 +23,7 @@ struct FakeString : _jstring {
 };
 
 // A buffer handed out by a borrow. It is kept (poisoned) after its release
-// until the Env dies, so that no later borrow can reuse its address: a
+// until the FakeJni dies, so that no later borrow can reuse its address: a
 // second release of the same pointer is then always recognised as such,
 // and bytes read after the release are visibly wrong.
 struct Borrow {
@@ -110,8 +110,6 @@ std::u16string from_modified_utf8(const std::string& bytes, bool& invalid) {
   std::abort();
 }
 
-}  // namespace
-
 std::string to_modified_utf8(const std::u16string& units) {
   std::string out;
   for (char16_t u : units) {
@@ -190,9 +188,11 @@ std::string to_standard_utf8(const std::u16string& units) {
   return out;
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------
 
-struct Env::State {
+struct FakeJni::State {
   // What the entry point receives as its JNIEnv*. Standard layout with
   // the JNIEnv first, so the functions can get back from the pointer to
   // the state that owns it.
@@ -352,7 +352,7 @@ struct Env::State {
 
 namespace {
 
-using State = Env::State;
+using State = FakeJni::State;
 
 // Runs one JNI function body. Nothing may be thrown back into the caller's
 // C-style code, and running out of memory in a test is not worth modelling.
@@ -391,7 +391,7 @@ jsize JNICALL get_string_length(JNIEnv* env, jstring s) noexcept {
     if (st.misused_while_pending("GetStringLength")) return 0;
     FakeString* str = st.argument("GetStringLength", s);
     if (str == nullptr) return 0;
-    st.events.push_back({Env::Kind::Length, s, nullptr, str->label});
+    st.events.push_back({FakeJni::Kind::Length, s, nullptr, str->label});
     return static_cast<jsize>(str->units.size());
   });
 }
@@ -407,7 +407,7 @@ jstring JNICALL new_string_utf(JNIEnv* env, const char* bytes) noexcept {
     const std::string raw(bytes);
     bool invalid = false;
     std::u16string units = from_modified_utf8(raw, invalid);
-    return st.new_string(Env::Kind::NewUTF, bytes, std::move(units), &raw, invalid);
+    return st.new_string(FakeJni::Kind::NewUTF, bytes, std::move(units), &raw, invalid);
   });
 }
 
@@ -421,7 +421,7 @@ jstring JNICALL new_string(JNIEnv* env, const jchar* units, jsize len) noexcept 
     }
     std::u16string copy;
     for (jsize i = 0; i < len; ++i) copy += static_cast<char16_t>(units[i]);
-    return st.new_string(Env::Kind::NewString, units, std::move(copy), nullptr, false);
+    return st.new_string(FakeJni::Kind::NewString, units, std::move(copy), nullptr, false);
   });
 }
 
@@ -472,41 +472,41 @@ const JNINativeInterface_* function_table() {
 
 // ---------------------------------------------------------------------------
 
-Env::Env() : state_(std::make_unique<State>()) {
+FakeJni::FakeJni() : state_(std::make_unique<State>()) {
   state_->handle.jni.functions = function_table();
   state_->handle.state = state_.get();
 }
 
-Env::~Env() = default;
+FakeJni::~FakeJni() = default;
 
-JNIEnv* Env::jni() noexcept { return &state_->handle.jni; }
+JNIEnv* FakeJni::jni() noexcept { return &state_->handle.jni; }
 
-jstring Env::make(std::u16string units, std::string label) {
+jstring FakeJni::make(std::u16string units, std::string label) {
   auto made = std::make_unique<FakeString>();
   made->label = label.empty() ? to_standard_utf8(units) : std::move(label);
   made->units = std::move(units);
   return state_->add(std::move(made));
 }
 
-jstring Env::make_utf8(const std::string& standard_utf8, std::string label) {
+jstring FakeJni::make_utf8(const std::string& standard_utf8, std::string label) {
   return make(from_standard_utf8(standard_utf8), std::move(label));
 }
 
-void Env::refuse_borrow(jstring s) { state_->refused_strings.insert(s); }
+void FakeJni::refuse_borrow(jstring s) { state_->refused_strings.insert(s); }
 
-void Env::refuse_nth_borrow(int n) { state_->refused_borrow_numbers.insert(n); }
+void FakeJni::refuse_nth_borrow(int n) { state_->refused_borrow_numbers.insert(n); }
 
-void Env::refuse_new_strings(bool on) { state_->refuse_new = on; }
+void FakeJni::refuse_new_strings(bool on) { state_->refuse_new = on; }
 
-void Env::on_refusal(std::function<void()> hook) { state_->refusal_hook = std::move(hook); }
+void FakeJni::on_refusal(std::function<void()> hook) { state_->refusal_hook = std::move(hook); }
 
-bool Env::exception_pending() const { return state_->exception_pending; }
+bool FakeJni::exception_pending() const { return state_->exception_pending; }
 
-void Env::clear_exception() { state_->exception_pending = false; }
+void FakeJni::clear_exception() { state_->exception_pending = false; }
 
-const std::vector<Env::Event>& Env::events() const { return state_->events; }
+const std::vector<FakeJni::Event>& FakeJni::events() const { return state_->events; }
 
-std::vector<std::string> Env::trace() const {
+std::vector<std::string> FakeJni::trace() const {
   std::vector<std::string> lines;
   for (const Event& e : state_->events) {
     switch (e.kind) {
@@ -523,9 +523,9 @@ std::vector<std::string> Env::trace() const {
   return lines;
 }
 
-void Env::clear_events() { state_->events.clear(); }
+void FakeJni::clear_events() { state_->events.clear(); }
 
-int Env::outstanding() const {
+int FakeJni::outstanding() const {
   int count = 0;
   for (const auto& entry : state_->borrows) {
     if (!entry.second.released) ++count;
@@ -533,11 +533,11 @@ int Env::outstanding() const {
   return count;
 }
 
-std::vector<std::string> Env::faults() const { return state_->faults; }
+std::vector<std::string> FakeJni::faults() const { return state_->faults; }
 
-bool Env::clean() const { return state_->faults.empty() && outstanding() == 0; }
+bool FakeJni::clean() const { return state_->faults.empty() && outstanding() == 0; }
 
-int Env::is_copy_requests() const {
+int FakeJni::is_copy_requests() const {
   int count = 0;
   for (const Event& e : state_->events) {
     if (e.is_copy_requested) ++count;
@@ -545,23 +545,23 @@ int Env::is_copy_requests() const {
   return count;
 }
 
-std::u16string Env::units(jstring s) const {
+std::u16string FakeJni::units(jstring s) const {
   const FakeString* str = state_->find(s);
   return str == nullptr ? std::u16string() : str->units;
 }
 
-std::string Env::utf8(jstring s) const { return to_standard_utf8(units(s)); }
+std::string FakeJni::utf8(jstring s) const { return to_standard_utf8(units(s)); }
 
-std::string Env::new_utf_bytes(jstring s) const {
+std::string FakeJni::new_utf_bytes(jstring s) const {
   const FakeString* str = state_->find(s);
   return str == nullptr ? std::string() : str->new_utf_bytes;
 }
 
-bool Env::invalid_utf(jstring s) const {
+bool FakeJni::invalid_utf(jstring s) const {
   const FakeString* str = state_->find(s);
   return str != nullptr && str->invalid_utf;
 }
 
-bool Env::is_null(jstring s) const { return s == nullptr; }
+bool FakeJni::is_null(jstring s) const { return s == nullptr; }
 
-}  // namespace fakejni
+}  // namespace test_support

@@ -1,4 +1,4 @@
-#include "fake_jni.h"
+#include "tests/support/fake_jni.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 
 namespace {
 
-using fakejni::Env;
+using test_support::FakeJni;
 
-class FakeJni : public ::testing::Test {
+class FakeJniTest : public ::testing::Test {
  protected:
-  Env env;
+  FakeJni env;
   JNIEnv* jni = env.jni();
 };
 
@@ -45,7 +45,7 @@ const std::vector<EncodeCase>& encode_cases() {
   return cases;
 }
 
-TEST_F(FakeJni, BorrowGivesModifiedUtf8NulTerminated) {
+TEST_F(FakeJniTest, BorrowGivesModifiedUtf8NulTerminated) {
   for (const EncodeCase& c : encode_cases()) {
     SCOPED_TRACE(c.name);
     const jstring s = env.make(c.units, c.name);
@@ -59,7 +59,7 @@ TEST_F(FakeJni, BorrowGivesModifiedUtf8NulTerminated) {
   EXPECT_EQ(env.faults(), std::vector<std::string>{});
 }
 
-TEST_F(FakeJni, NewStringUtfDecodesModifiedUtf8) {
+TEST_F(FakeJniTest, NewStringUtfDecodesModifiedUtf8) {
   for (const EncodeCase& c : encode_cases()) {
     SCOPED_TRACE(c.name);
     const jstring result = jni->NewStringUTF(c.modified_utf8.c_str());
@@ -71,7 +71,7 @@ TEST_F(FakeJni, NewStringUtfDecodesModifiedUtf8) {
   EXPECT_TRUE(env.clean());
 }
 
-TEST_F(FakeJni, NewStringUtfTakesInvalidBytesOneByOne) {
+TEST_F(FakeJniTest, NewStringUtfTakesInvalidBytesOneByOne) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -100,18 +100,18 @@ TEST_F(FakeJni, NewStringUtfTakesInvalidBytesOneByOne) {
   }
 }
 
-TEST_F(FakeJni, NewStringUtfRecordsBytesUpToNul) {
+TEST_F(FakeJniTest, NewStringUtfRecordsBytesUpToNul) {
   const char bytes[] = "C:\\WINDOWS\0ignored";
   const jstring result = jni->NewStringUTF(bytes);
   EXPECT_EQ(env.new_utf_bytes(result), "C:\\WINDOWS");
   EXPECT_EQ(env.utf8(result), "C:\\WINDOWS");
   ASSERT_EQ(env.events().size(), 1u);
-  EXPECT_EQ(env.events()[0].kind, Env::Kind::NewUTF);
+  EXPECT_EQ(env.events()[0].kind, FakeJni::Kind::NewUTF);
   EXPECT_EQ(env.events()[0].string, result);
   EXPECT_EQ(env.events()[0].pointer, static_cast<const void*>(bytes));
 }
 
-TEST_F(FakeJni, MakeUtf8BuildsSurrogatePairsAndUtf8ReadsThemBack) {
+TEST_F(FakeJniTest, MakeUtf8BuildsSurrogatePairsAndUtf8ReadsThemBack) {
   const jstring s = env.make_utf8("a\xC3\xA9\xF0\x9F\x98\x80");
   EXPECT_EQ(env.units(s), u"a\u00E9\U0001F600");
   EXPECT_EQ(env.units(s).size(), 4u);
@@ -119,7 +119,7 @@ TEST_F(FakeJni, MakeUtf8BuildsSurrogatePairsAndUtf8ReadsThemBack) {
   EXPECT_EQ(env.trace(), std::vector<std::string>{});  // making is not a JNI call
 }
 
-TEST_F(FakeJni, IsCopyIsSetWhenGivenAndCounted) {
+TEST_F(FakeJniTest, IsCopyIsSetWhenGivenAndCounted) {
   const jstring s = env.make(u"x");
   jboolean is_copy = JNI_FALSE;
   const char* bytes = jni->GetStringUTFChars(s, &is_copy);
@@ -133,7 +133,7 @@ TEST_F(FakeJni, IsCopyIsSetWhenGivenAndCounted) {
   EXPECT_TRUE(env.clean());
 }
 
-TEST_F(FakeJni, UnitsBorrowLengthAndNewString) {
+TEST_F(FakeJniTest, UnitsBorrowLengthAndNewString) {
   const std::u16string text = u"C:\\L\u00E9nk\U0001F600.lnk";
   const jstring link = env.make(text, "linkPath");
 
@@ -155,7 +155,7 @@ TEST_F(FakeJni, UnitsBorrowLengthAndNewString) {
   EXPECT_TRUE(env.clean());
 }
 
-TEST_F(FakeJni, TraceFollowsCallOrderWithLabels) {
+TEST_F(FakeJniTest, TraceFollowsCallOrderWithLabels) {
   const jstring root = env.make(u"HKEY_CURRENT_USER", "root");
   const jstring sub = env.make(u"Software\\qav", "subKey");
   const jstring unlabelled = env.make(u"Name");
@@ -177,7 +177,7 @@ TEST_F(FakeJni, TraceFollowsCallOrderWithLabels) {
   EXPECT_EQ(env.trace(), std::vector<std::string>{});
 }
 
-TEST_F(FakeJni, UnreleasedBorrowIsOutstandingNotAFault) {
+TEST_F(FakeJniTest, UnreleasedBorrowIsOutstandingNotAFault) {
   const jstring s = env.make(u"x");
   jni->GetStringUTFChars(s, nullptr);
   jni->GetStringChars(s, nullptr);
@@ -186,7 +186,7 @@ TEST_F(FakeJni, UnreleasedBorrowIsOutstandingNotAFault) {
   EXPECT_FALSE(env.clean());
 }
 
-TEST_F(FakeJni, ReleaseMisuseIsAFault) {
+TEST_F(FakeJniTest, ReleaseMisuseIsAFault) {
   const jstring a = env.make(u"alpha", "a");
   const jstring b = env.make(u"beta", "b");
 
@@ -215,7 +215,7 @@ TEST_F(FakeJni, ReleaseMisuseIsAFault) {
   EXPECT_FALSE(env.clean());
 }
 
-TEST_F(FakeJni, NullAndForeignStringsAreFaultsNotCrashes) {
+TEST_F(FakeJniTest, NullAndForeignStringsAreFaultsNotCrashes) {
   int not_a_string = 0;
   const jstring foreign = reinterpret_cast<jstring>(&not_a_string);
   for (const jstring bad : {jstring(nullptr), foreign}) {
@@ -234,7 +234,7 @@ TEST_F(FakeJni, NullAndForeignStringsAreFaultsNotCrashes) {
   EXPECT_EQ(env.trace(), std::vector<std::string>{});
 }
 
-TEST_F(FakeJni, ReleasedBytesAreOverwritten) {
+TEST_F(FakeJniTest, ReleasedBytesAreOverwritten) {
   // Catches a caller that still reads the bytes after giving them back.
   const jstring s = env.make(u"secret");
   const char* bytes = jni->GetStringUTFChars(s, nullptr);
@@ -243,7 +243,7 @@ TEST_F(FakeJni, ReleasedBytesAreOverwritten) {
   EXPECT_EQ(bytes[6], '\0');
 }
 
-TEST_F(FakeJni, RefusedStringStaysRefused) {
+TEST_F(FakeJniTest, RefusedStringStaysRefused) {
   const jstring root = env.make(u"HKLM", "root");
   const jstring sub = env.make(u"Software", "subKey");
   env.refuse_borrow(sub);
@@ -257,12 +257,12 @@ TEST_F(FakeJni, RefusedStringStaysRefused) {
 
   EXPECT_EQ(env.trace(), (std::vector<std::string>{"borrow root", "refused subKey",
                                                    "refused subKey", "release root"}));
-  EXPECT_EQ(env.events()[1].kind, Env::Kind::Refused);
+  EXPECT_EQ(env.events()[1].kind, FakeJni::Kind::Refused);
   EXPECT_EQ(env.events()[1].string, sub);
   EXPECT_TRUE(env.clean());
 }
 
-TEST_F(FakeJni, NthBorrowIsRefusedWhateverItsKind) {
+TEST_F(FakeJniTest, NthBorrowIsRefusedWhateverItsKind) {
   const jstring a = env.make(u"a");
   const jstring b = env.make(u"b");
   env.refuse_nth_borrow(2);
@@ -288,7 +288,7 @@ TEST_F(FakeJni, NthBorrowIsRefusedWhateverItsKind) {
   EXPECT_TRUE(env.clean());
 }
 
-TEST_F(FakeJni, NewStringsCanBeRefused) {
+TEST_F(FakeJniTest, NewStringsCanBeRefused) {
   env.refuse_new_strings(true);
   EXPECT_EQ(jni->NewStringUTF("x"), nullptr);
   EXPECT_TRUE(env.exception_pending()) << "the JVM throws OutOfMemoryError";
@@ -306,7 +306,7 @@ TEST_F(FakeJni, NewStringsCanBeRefused) {
 
 // After a refusal the JVM has an OutOfMemoryError pending, and until the
 // native method returns only the Release functions may be called.
-TEST_F(FakeJni, ARefusalLeavesAnExceptionPendingAndOnlyReleasesMayFollow) {
+TEST_F(FakeJniTest, ARefusalLeavesAnExceptionPendingAndOnlyReleasesMayFollow) {
   const jstring root = env.make(u"HKCU", "root");
   const jstring sub = env.make(u"Software", "subKey");
   env.refuse_borrow(sub);
@@ -354,7 +354,7 @@ TEST_F(FakeJni, ARefusalLeavesAnExceptionPendingAndOnlyReleasesMayFollow) {
   EXPECT_EQ(env.faults().size(), 5u);
 }
 
-TEST_F(FakeJni, ARefusedUnitsBorrowLeavesTheExceptionPendingToo) {
+TEST_F(FakeJniTest, ARefusedUnitsBorrowLeavesTheExceptionPendingToo) {
   const jstring link = env.make(u"C:\\a.lnk", "linkPath");
   env.refuse_nth_borrow(1);
   EXPECT_EQ(jni->GetStringChars(link, nullptr), nullptr);
@@ -382,7 +382,7 @@ bool is_implemented(std::size_t slot) {
 }
 
 TEST(FakeJniDeathTest, EveryOtherSlotAbortsNamingItself) {
-  Env env;
+  FakeJni env;
   JNIEnv* jni = env.jni();
   using Trap = void(JNICALL*)();
   const std::size_t slots = sizeof(JNINativeInterface_) / sizeof(void*);
@@ -401,7 +401,7 @@ TEST(FakeJniDeathTest, EveryOtherSlotAbortsNamingItself) {
 }
 
 TEST(FakeJniDeathTest, CallsThroughTheJniApiTrap) {
-  Env env;
+  FakeJni env;
   JNIEnv* jni = env.jni();
   EXPECT_DEATH(jni->GetVersion(), "unexpected call to JNI slot 4\n");
   EXPECT_DEATH(jni->FindClass("qav/Native"), "unexpected call to JNI slot 6\n");

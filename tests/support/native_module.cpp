@@ -1,9 +1,9 @@
-#include "native_module.h"
+#include "tests/support/native_module.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace testhost {
+namespace test_support {
 
 namespace {
 
@@ -15,12 +15,9 @@ namespace {
 
 }  // namespace
 
-std::string exported_name(const entry_points::EntryPoint& method) {
-  std::string name = std::string("Java_qav_Native_") + method.name;
-  if (sizeof(void*) == 4) {
-    name = "_" + name + "@" + std::to_string(4 * (2 + method.string_arguments));
-  }
-  return name;
+std::string exported_name(const EntryPoint& method) {
+  if (sizeof(void*) == 4) return std::string("_") + method.stdcall_name;
+  return std::string("Java_qav_Native_") + method.name;
 }
 
 NativeModule::NativeModule(const std::string& dll_path) : module_(LoadLibraryA(dll_path.c_str())) {}
@@ -30,18 +27,18 @@ bool NativeModule::unload() {
   return FreeLibrary(module_.release()) != 0;
 }
 
-void* NativeModule::entry(const entry_points::EntryPoint& method) const {
+void* NativeModule::entry(const test_support::EntryPoint& method) const {
   if (!module_) return nullptr;
   return reinterpret_cast<void*>(GetProcAddress(module_.get(), exported_name(method).c_str()));
 }
 
-entry_points::Answer NativeModule::call(JNIEnv* env, const std::string& name,
+test_support::Answer NativeModule::call(JNIEnv* env, const std::string& name,
                                         const std::vector<jstring>& args) const {
-  const entry_points::EntryPoint* method = entry_points::find(name);
+  const test_support::EntryPoint* method = test_support::find_method(name);
   if (!method) misuse("no method " + name + " in the method table");
   void* target = entry(*method);
   if (!target) misuse("the DLL does not export " + exported_name(*method));
   return method->call(target, env, args);
 }
 
-}  // namespace testhost
+}  // namespace test_support

@@ -11,13 +11,13 @@
 #include <jni.h>
 
 #include "platform/unique_handle.h"
-#include "testing/entry_points.h"
+#include "tests/support/entry_points.h"
 
-namespace testhost {
+namespace test_support {
 
 // The name under which the JVM looks the method up in this build's DLL:
 // _Java_qav_Native_<method>@<bytes> on 32-bit Windows, Java_qav_Native_<method> on 64-bit.
-std::string exported_name(const entry_points::EntryPoint& method);
+std::string exported_name(const test_support::EntryPoint& method);
 
 class NativeModule {
  public:
@@ -31,11 +31,11 @@ class NativeModule {
   bool unload();
 
   // The method's entry point as the DLL exports it; null when it does not.
-  void* entry(const entry_points::EntryPoint& method) const;
+  void* entry(const test_support::EntryPoint& method) const;
   // Calls the method of that name with these arguments (as many as it
   // takes); aborts when the table has no such method or the DLL does not
   // export it.
-  entry_points::Answer call(JNIEnv* env, const std::string& method,
+  test_support::Answer call(JNIEnv* env, const std::string& method,
                             const std::vector<jstring>& args) const;
 
  private:
@@ -43,4 +43,4 @@ class NativeModule {
   platform::UniqueHandle<HMODULE, &::FreeLibrary> module_;
 };
 
-}  // namespace testhost
+}  // namespace test_support

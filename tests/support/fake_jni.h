@@ -12,12 +12,12 @@
 // ReleaseStringChars may be called, and any other string function is
 // recorded as a fault and answers null (or 0) without doing anything. The
 // JVM clears the exception when Java catches it after the native method has
-// returned; a test that makes another call in the same Env says so with
+// returned; a test that makes another call in the same FakeJni says so with
 // clear_exception().
 //
-// One Env per thread, as with a real JNIEnv: the fake takes no lock.
-#ifndef ZOZUDU_TESTING_FAKE_JNI_H
-#define ZOZUDU_TESTING_FAKE_JNI_H
+// One FakeJni per thread, as with a real JNIEnv: the fake takes no lock.
+#ifndef ZOZUDU_TESTS_SUPPORT_FAKE_JNI_H
+#define ZOZUDU_TESTS_SUPPORT_FAKE_JNI_H
 
 #include <jni.h>
 
@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-namespace fakejni {
+namespace test_support {
 
-class Env {
+class FakeJni {
  public:
   enum class Kind {
     BorrowUTF,     // GetStringUTFChars handed out bytes
@@ -56,10 +56,10 @@ class Env {
     bool is_copy_requested = false;
   };
 
-  Env();
-  ~Env();
-  Env(const Env&) = delete;
-  Env& operator=(const Env&) = delete;
+  FakeJni();
+  ~FakeJni();
+  FakeJni(const FakeJni&) = delete;
+  FakeJni& operator=(const FakeJni&) = delete;
 
   // The environment pointer to hand to an entry point.
   JNIEnv* jni() noexcept;
@@ -74,7 +74,7 @@ class Env {
   // Every later GetStringUTFChars/GetStringChars of `s` returns null.
   void refuse_borrow(jstring s);
   // The n-th borrow attempt (1-based, of either kind, counted over this
-  // Env's whole life; clear_events does not reset it) returns null.
+  // FakeJni's whole life; clear_events does not reset it) returns null.
   void refuse_nth_borrow(int n);
   // While on, NewStringUTF and NewString return null, as an out-of-memory
   // virtual machine would.
@@ -123,11 +123,6 @@ class Env {
   std::unique_ptr<State> state_;
 };
 
-// Pure conversions, exposed so tests can check them directly.
-std::string to_modified_utf8(const std::u16string& units);
-std::u16string from_standard_utf8(const std::string& bytes);
-std::string to_standard_utf8(const std::u16string& units);
-
-}  // namespace fakejni
+}  // namespace test_support
 
 #endif
