@@ -388,26 +388,24 @@ class NativeLoaderTest {
 
         String header = lines.stream().filter(l -> l.startsWith("method ")).findFirst().orElseThrow();
         int answerColumn = header.indexOf("answer");
-        List<String> table = Files.readAllLines(Path.of(System.getProperty("zozudu.test.methods")));
-        int rows = 0;
-        for (String entry : table) {
-            if (entry.isEmpty() || entry.startsWith("#")) {
+        // What a method changes is the table's to say: the report calls exactly the rows that change nothing.
+        List<Main.Row> table = Main.readTable();
+        for (Main.Row entry : table) {
+            List<String> row = lines.stream().filter(l -> l.startsWith(entry.method + " ")).collect(Collectors.toList());
+            if (!entry.onlyReads()) {
+                assertEquals(List.of(), row, entry.method + " changes " + entry.changes + ": it is never called");
                 continue;
             }
-            String method = entry.split("\t")[0];
-            List<String> row = lines.stream().filter(l -> l.startsWith(method + " ")).collect(Collectors.toList());
-            if (Main.NEVER_CALLED.contains(method)) {
-                assertEquals(List.of(), row, method + " is never called");
-                continue;
-            }
-            rows++;
-            assertEquals(1, row.size(), method + " has one row in:\n" + output);
+            assertEquals(1, row.size(), entry.method + " has one row in:\n" + output);
             String line = row.get(0);
             assertTrue(line.charAt(answerColumn - 1) == ' ' && line.charAt(answerColumn) != ' ',
-                    "the answer of " + method + " is aligned under the header:\n" + header + "\n" + line);
+                    "the answer of " + entry.method + " is aligned under the header:\n" + header + "\n" + line);
             assertFalse(line.contains("(not called") || line.contains("(threw") || line.contains("(not in"), line);
         }
-        assertEquals(22, rows, "the methods that only read");
+        List<String> reportRows = lines.subList(lines.indexOf(header) + 1, lines.size() - 1);
+        assertEquals(table.stream().filter(Main.Row::onlyReads).count(),
+                reportRows.stream().filter(l -> !l.isEmpty() && Character.isLetter(l.charAt(0))).count(),
+                "one report row for each method that only reads, and no other:\n" + output);
         // The simulated machine has no MSDOS.SYS and does have a computer name.
         assertTrue(output.matches("(?s).*\ngetFirstBootableDrive +null +<- failure value\n.*"), output);
         assertTrue(output.matches("(?s).*\ngetComputerName +\"ZOZUDU-SIM\"\n.*"), output);
