@@ -56,9 +56,11 @@ side_tier() {  # ID NAME COMMAND...: runs in the side chain's subshell
   "$@" >"$side_dir/$id.out" 2>&1 </dev/null || status=$?
   echo "$status $((SECONDS - began))" >"$side_dir/$id.result"
 }
-side_collect() {
-  local pid=$1 id name status took
-  wait "$pid" || true
+side_collect() {  # PID...: waits for the side chains, then prints their tiers
+  local pid id name status took
+  for pid in "$@"; do
+    wait "$pid" || true
+  done
   for id in "${!side_names[@]}"; do
     name=${side_names[$id]}
     echo
@@ -141,8 +143,13 @@ tier "shortcut files, ARM64 DLL (lnkinfo)" \
 ZOZUDU_WINEPREFIX="$root/build/wineprefix-arm64-tests" scripts/wine.sh arm64 wineserver -k 2>/dev/null || true
 echo "-- the ARM64 tiers took $((SECONDS - arm64_started)) s"
 
-# A bounded fuzzing run over the committed corpus; longer campaigns: scripts/fuzz.sh SECONDS.
-tier "fuzzing, 60 s (libFuzzer, ASan+UBSan)" scripts/fuzz.sh 60
+# A bounded fuzzing run over the committed corpus; longer campaigns:
+# scripts/fuzz.sh SECONDS. The fuzzer runs on one core for a fixed time, so
+# it runs beside the release tiers, which build on the other.
+fuzz_id=${#side_names[@]}
+side_names+=("fuzzing, 60 s (libFuzzer, ASan+UBSan)")
+side_tier "$fuzz_id" "${side_names[$fuzz_id]}" scripts/fuzz.sh 60 &
+fuzz_pid=$!
 tier "source format (clang-format)" scripts/check-format.sh
 
 # The release from the DLLs just built, and its independent check.
@@ -153,7 +160,7 @@ tier "release check (jars, pom, bundle, stamps, SHA256SUMS, Maven install)" \
 # zone: the same SHA256SUMS as dist/.
 tier "release reproducible to the byte (dist/ and a fresh clone of HEAD)" tests/release/check_reproducible.sh dist
 
-side_collect "$side_pid"
+side_collect "$side_pid" "$fuzz_pid"
 
 echo
 echo "== every tier, with its time"
