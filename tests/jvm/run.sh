@@ -88,7 +88,8 @@ fi
 
 if [ "$form" = loader ] || [ "$form" = loader-attack ]; then
   "$root/scripts/make-jar.sh" "$work/zozudu-test.jar" "$folder=$build/libzozudu.so"
-  "$javac" -d "$work/driver" -cp "$work/zozudu-test.jar" "$here/loader/qav/LoaderDriver.java"
+  "$javac" -d "$work/driver" -cp "$work/zozudu-test.jar" "$here/loader/qav/LoaderDriver.java" \
+    "$here/loader/qav/Sha256.java"
 fi
 
 if [ "$form" = loader-attack ]; then
@@ -106,7 +107,7 @@ if [ "$form" = loader-attack ]; then
   gcc -O2 -Wall -Wextra -Werror -o "$work/exchange" "$here/loader/exchange.c"
   "$javac" -d "$work/classes" -cp "$work/driver:$junit" "$here/loader/qav/LoaderAttackTest.java" \
     "$here/loader/qav/AttackStage.java" "$here/loader/qav/Victims.java"
-  run_junit "$work/classes" qav.LoaderAttackTest \
+  run_junit "$work/classes:$work/driver" qav.LoaderAttackTest \
     -Dzozudu.test.jar="$work/zozudu-test.jar" -Dzozudu.test.driver="$work/driver" \
     -Dzozudu.test.library="$build/libzozudu.so" -Dzozudu.test.resource="$folder/libzozudu.so" \
     -Dzozudu.test.work="$work" -Dzozudu.test.exchange="$work/exchange"
@@ -118,7 +119,7 @@ if [ "$form" = loader ]; then
   "$javac" -d "$work/classes" -cp "$work/zozudu-test.jar:$work/driver:$junit" \
     "$here/loader/qav/NativeLoaderTest.java" "$here/loader/qav/LoaderSeamsTest.java" \
     "$here/loader/qav/WindowsSeamsTest.java" "$here/loader/qav/MainTest.java"
-  run_junit "$work/classes:$work/zozudu-test.jar" \
+  run_junit "$work/classes:$work/zozudu-test.jar:$work/driver" \
     qav.NativeLoaderTest,qav.LoaderSeamsTest,qav.WindowsSeamsTest,qav.MainTest \
     -Dzozudu.test.jar="$work/zozudu-test.jar" -Dzozudu.test.classesOnlyJar="$work/zozudu-classes.jar" \
     -Dzozudu.test.driver="$work/driver" -Dzozudu.test.library="$build/libzozudu.so" \

@@ -11,7 +11,6 @@ import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.FileTime;
-import java.security.MessageDigest;
 import java.time.Instant;
 import java.time.temporal.ChronoUnit;
 import java.util.ArrayList;
@@ -85,7 +84,7 @@ final class AttackStage {
         }
         assumeTrue(root, "making a victim and an attacker user needs root");
         library = Files.readAllBytes(LIBRARY);
-        sha256 = sha256(library);
+        sha256 = Sha256.of(library);
         evil = replaced(library, OURS, THEIRS);
 
         long pid = ProcessHandle.current().pid();
@@ -294,14 +293,6 @@ final class AttackStage {
     /** A folder like /tmp: root's, anyone may create in it, only owners remove. */
     static Path sharedTemporary(String name) throws IOException {
         return caseFolder(name, ROOT, 01777);
-    }
-
-    static String sha256(byte[] bytes) throws Exception {
-        StringBuilder hex = new StringBuilder();
-        for (byte b : MessageDigest.getInstance("SHA-256").digest(bytes)) {
-            hex.append(String.format("%02x", b & 0xff));
-        }
-        return hex.toString();
     }
 
     /** The bytes with every occurrence of one ASCII string replaced by another of its length; at least one. */

@@ -437,7 +437,7 @@ class LoaderAttackTest {
 
     /** The ways a digest of these bytes may be written: SHA-256, CRC-32 or CRC-32C, in hex or decimal. */
     static List<String> digests(byte[] bytes) throws Exception {
-        List<String> forms = new ArrayList<>(List.of(sha256(bytes), sha256(bytes).toUpperCase()));
+        List<String> forms = new ArrayList<>(List.of(Sha256.of(bytes), Sha256.of(bytes).toUpperCase()));
         for (Checksum sum : List.of(new CRC32(), new CRC32C())) {
             sum.update(bytes, 0, bytes.length);
             long value = sum.getValue();

@@ -14,8 +14,6 @@ import java.nio.file.Path;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.FileTime;
 import java.nio.file.attribute.PosixFilePermissions;
-import java.security.MessageDigest;
-import java.security.NoSuchAlgorithmException;
 import java.time.Instant;
 import java.time.temporal.ChronoUnit;
 import java.util.ArrayList;
@@ -63,19 +61,7 @@ class NativeLoaderTest {
         cache = Files.createDirectory(work.resolve("localappdata"));
         tmp = Files.createDirectory(work.resolve("tmp"));
         noLibrary = Files.createDirectory(work.resolve("no-library"));
-        sha256 = sha256(Files.readAllBytes(LIBRARY));
-    }
-
-    static String sha256(byte[] bytes) {
-        try {
-            StringBuilder hex = new StringBuilder();
-            for (byte b : MessageDigest.getInstance("SHA-256").digest(bytes)) {
-                hex.append(String.format("%02x", b & 0xff));
-            }
-            return hex.toString();
-        } catch (NoSuchAlgorithmException e) {
-            throw new AssertionError(e);
-        }
+        sha256 = Sha256.of(Files.readAllBytes(LIBRARY));
     }
 
     static final long ME = UserIdentity.current(JvmFacts.current()).uid;
