@@ -19,27 +19,23 @@ import java.util.zip.CRC32;
  * the load, shows that nobody did.
  *
  * <p>A second class loader of this JVM finds copy 1 taken (the JDK loads a
- * library into one class loader only) and moves on to copy 2 and so on,
- * without reading the copies taken: on Linux this process's mappings
- * (/proc/self/maps) name them; elsewhere a lock that the class loader
- * holding a copy keeps on it tells (HeldCopy). Reading the mappings costs
- * a first start more than the rest of its check, so it reads them only
- * when a class loader of this JVM has loaded a copy before (a system
- * property says so, the one place all class loaders share) or when its
- * System.load fails; the property is a hint only: without it a taken copy
- * costs a check and a failed load more, never a wrong answer.
+ * library into one class loader only) and moves on to copy 2 and so on. On
+ * Linux the load of a taken copy fails, and this process's mappings
+ * (/proc/self/maps), read once then, tell a taken copy from a broken one
+ * and name every other copy taken, which is then passed over unread: a
+ * first start reads no mappings, a further class loader checks two copies
+ * at most. Elsewhere the class loader holding a copy marks it with a lock
+ * that a later one meets before reading it (HeldCopy).
  */
 final class LibraryCopy {
     private final FolderRule rule;
     private final JarLibrary library;
     private final Notes notes;
-    /** Set once a class loader of this JVM has loaded a copy: from then on the mappings are read first. */
-    static final String LOADED_HINT = "zozudu.loaded.copy";
 
     /** Where Linux lists this process's mappings. */
     private static final String MAPS = "/proc/self/maps";
 
-    /** This process's mappings, read once (Linux). */
+    /** This process's mappings, read once after a failed load (Linux). */
     private String maps;
     /** Why the last System.load that may have met a taken copy failed. */
     private UnsatisfiedLinkError lastLoadError;
@@ -83,23 +79,19 @@ final class LibraryCopy {
         if (rule.held() != null || !new File(MAPS).exists()) {
             return loadIfWholeHeld(copy, key);
         }
-        boolean loadedBefore = loadedBefore();
-        Boolean mapped = loadedBefore ? mapped(copy) : Boolean.FALSE;
-        if (mapped == null) {
-            return loadIfWholeHeld(copy, key);
-        }
-        if (mapped.booleanValue()) {
-            return Boolean.FALSE;
+        if (maps != null && mapped(copy).booleanValue()) {
+            return Boolean.FALSE;  // another class loader's, as the mappings read after a failed load say
         }
         FileInputStream in = new FileInputStream(copy.toFile());
         try {
             if (!isWhole(in, library)) {
                 return null;
             }
-            if (!load(copy, key, !loadedBefore)) {
-                // Taken by a class loader that has not said so, or no library: the mappings
-                // tell which; where there are none, the lock does (HeldCopy).
-                mapped = mapped(copy);
+            if (!load(copy, key, true)) {
+                // Taken by another class loader of this JVM, or no library: the mappings,
+                // read afresh since another class loader may have loaded it just now, tell which.
+                maps = null;
+                Boolean mapped = mapped(copy);
                 if (mapped == null) {
                     return loadIfWholeHeld(copy, key);
                 }
@@ -108,26 +100,9 @@ final class LibraryCopy {
                 }
                 throw new FolderRule.Refused(String.valueOf(lastLoadError.getMessage()));
             }
-            markLoaded();
             return Boolean.TRUE;
         } finally {
             in.close();
-        }
-    }
-
-    private static boolean loadedBefore() {
-        try {
-            return System.getProperty(LOADED_HINT) != null;
-        } catch (RuntimeException e) {
-            return true;  // a security manager's refusal: read the mappings, as without the hint
-        }
-    }
-
-    private static void markLoaded() {
-        try {
-            System.setProperty(LOADED_HINT, "true");
-        } catch (RuntimeException e) {
-            // Only a hint: later class loaders then pay a failed load for a taken copy.
         }
     }
 

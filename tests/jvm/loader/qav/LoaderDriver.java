@@ -30,8 +30,7 @@ import java.util.TreeSet;
  * "mapped DEVICE INODE PATH" for each mapped file, as /proc/self/maps gives
  * them. --property sets a system property before the first call, its VALUE
  * read with the escapes \0 and \\uXXXX (a value no command line can carry);
- * --clear-property removes one; --clear-between removes one before each class
- * loader's call (a hint the loader leaves for later class loaders).
+ * --clear-property removes one.
  */
 public final class LoaderDriver {
     public static void main(String[] args) throws Exception {
@@ -40,7 +39,6 @@ public final class LoaderDriver {
         int loaders = 0;
         URL jar = null;
         boolean identify = false;
-        String clearBetween = null;
         for (int i = 0; i < args.length; i++) {
             if (args[i].equals("--wait")) {
                 go = Paths.get(args[++i]);
@@ -59,8 +57,6 @@ public final class LoaderDriver {
                 i += 2;
             } else if (args[i].equals("--clear-property")) {
                 System.clearProperty(args[++i]);
-            } else if (args[i].equals("--clear-between")) {
-                clearBetween = args[++i];
             }
         }
         if (go != null) {
@@ -79,9 +75,6 @@ public final class LoaderDriver {
                 }
             }
             for (int i = 0; i < loaders; i++) {
-                if (clearBetween != null) {
-                    System.clearProperty(clearBetween);
-                }
                 ClassLoader loader = new URLClassLoader(new URL[] {jar}, null);
                 kept.add(loader);
                 Method getCurrentDir = Class.forName("qav.Native", true, loader).getMethod("getCurrentDir");

@@ -313,10 +313,6 @@ class NativeLoaderTest {
         for (int i = 0; i < copies.size(); i++) {
             assertEquals(written.get(i), fileKey(copies.get(i)), copies.get(i) + " is reused");
         }
-        // Without the hint the first class loader leaves, a taken copy is
-        // told by its failed load and this process's mappings, not refused.
-        assertEquals(expected, new Start(properties, driver(JAR, "--loaders", "3", JAR.toString(), "--clear-between",
-                "zozudu.loaded.copy")).finish());
     }
 
     @Test
