@@ -27,6 +27,11 @@ abstract class FolderRule {
         }
     }
 
+    /** The refusal of every cache folder when who runs this JVM cannot be told. */
+    static Refused unknownUser(Throwable why) {
+        return new Refused("the user running this JVM cannot be told (" + why + ")");
+    }
+
     /**
      * A fresh rule for one walk from the root down: each level is judged
      * knowing the one above it, so a walk is asked level by level, in order.

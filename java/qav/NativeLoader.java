@@ -114,12 +114,18 @@ final class NativeLoader {
             notes.note("java.library.path", "not searched: the jar carries " + resource + " (" + SYSTEM_PATH_PROPERTY
                     + "=true searches it first)");
         }
-        UserIdentity user = UserIdentity.current(jvm);
-        FolderRule rule = user.unknown == null ? rule(jvm, user) : null;
+        FolderRule rule;
+        String unknownUser = null;
+        try {
+            rule = jvm.isWindows() ? WindowsFolders.forThisProcess() : PosixFolders.forThisProcess();
+        } catch (FolderRule.Refused e) {
+            rule = null;
+            unknownUser = e.getMessage();
+        }
         LibraryCopy copier = rule == null ? null : new LibraryCopy(rule, library, notes);
         for (CacheFolder place : CacheFolder.candidates(jvm, System.getProperties(), null)) {
             try {
-                String refusal = place.refusal != null ? place.refusal : user.unknown;
+                String refusal = place.refusal != null ? place.refusal : unknownUser;
                 if (refusal == null && place.fallback && rule.cannotHold() != null) {
                     refusal = rule.cannotHold() + ", which a shared folder needs";
                 }
@@ -140,11 +146,6 @@ final class NativeLoader {
             }
         }
         return null;
-    }
-
-    /** The rule for this JVM's system and user. */
-    private static FolderRule rule(JvmFacts jvm, UserIdentity user) {
-        return jvm.isWindows() ? WindowsFolders.of(user) : new PosixFolders(user.uid);
     }
 
     /** The copy for this class loader below the user's cache folder: copy 1, or the first not taken. */

@@ -1,6 +1,8 @@
 package qav;
 
+import java.io.FileInputStream;
 import java.io.IOException;
+import java.io.InputStream;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.NoSuchFileException;
@@ -19,6 +21,14 @@ import java.util.Set;
  * none is writable by group or others unless it is sticky (mode 01000,
  * where only a name's owner may remove or rename it) and the next level
  * down belongs to the user.
+ *
+ * <p>The user is the process's effective uid, never user.name (any command
+ * line sets that): on Linux as the kernel states it in /proc/self/status,
+ * elsewhere from the JDK's UnixSystem, reached by reflection (the jar is
+ * built for Java 8's API) and missing from a runtime made by jlink without
+ * jdk.security.auth; then who runs the JVM is unknown and no cache folder
+ * is used. UnixSystem gives the real uid, the effective one for any JVM not
+ * started setuid.
  */
 final class PosixFolders extends FolderRule {
     private static final int TYPE = 0170000;
@@ -37,6 +47,86 @@ final class PosixFolders extends FolderRule {
 
     PosixFolders(long uid) {
         this.uid = uid;
+    }
+
+    /** The rule for the user running this JVM; Refused when who that is cannot be told. */
+    static PosixFolders forThisProcess() throws Refused {
+        return new PosixFolders(effectiveUid());
+    }
+
+    static long effectiveUid() throws Refused {
+        long uid = effectiveUidFromProc();
+        if (uid >= 0) {
+            return uid;
+        }
+        try {
+            Object system = Class.forName("com.sun.security.auth.module.UnixSystem").getConstructor().newInstance();
+            return ((Long) system.getClass().getMethod("getUid").invoke(system)).longValue();
+        } catch (Exception e) {
+            throw unknownUser(e);
+        } catch (LinkageError e) {
+            throw unknownUser(e);
+        }
+    }
+
+    /** The second number of the "Uid:" line of /proc/self/status (real, effective, saved, file system), or -1. */
+    static long effectiveUidFromProc() {
+        byte[] status = new byte[4096];
+        int length = 0;
+        try {
+            InputStream in = new FileInputStream("/proc/self/status");
+            try {
+                for (int n; length < status.length && (n = in.read(status, length, status.length - length)) > 0;) {
+                    length += n;
+                }
+            } finally {
+                in.close();
+            }
+        } catch (IOException e) {
+            return -1;
+        }
+        return effectiveUid(status, length);
+    }
+
+    static long effectiveUid(byte[] status, int length) {
+        for (int line = 0; line < length;) {
+            if (startsWith(status, line, length, "Uid:")) {
+                int at = line + 4;
+                long[] numbers = new long[2];
+                for (int field = 0; field < 2; field++) {
+                    while (at < length && (status[at] == ' ' || status[at] == '\t')) {
+                        at++;
+                    }
+                    int start = at;
+                    long value = 0;
+                    while (at < length && status[at] >= '0' && status[at] <= '9' && at - start < 10) {
+                        value = value * 10 + (status[at++] - '0');
+                    }
+                    if (at == start) {
+                        return -1;
+                    }
+                    numbers[field] = value;
+                }
+                return numbers[1] <= 0xffffffffL ? numbers[1] : -1;
+            }
+            while (line < length && status[line] != '\n') {
+                line++;
+            }
+            line++;
+        }
+        return -1;
+    }
+
+    private static boolean startsWith(byte[] bytes, int at, int length, String prefix) {
+        if (at + prefix.length() > length) {
+            return false;
+        }
+        for (int i = 0; i < prefix.length(); i++) {
+            if (bytes[at + i] != prefix.charAt(i)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     private static Map<String, Object> read(Path path) throws IOException {

@@ -69,8 +69,35 @@ final class WindowsFolders extends FolderRule {
         this.source = source;
     }
 
-    static FolderRule of(UserIdentity user) {
-        return new WindowsFolders(user.sid, principals(user.sid, user.account));
+    /**
+     * The rule for the user running this JVM: the SID of the process
+     * token's user, from the JDK's NTSystem (reached by reflection: the jar
+     * is built for Java 8's API, and a runtime made by jlink may lack it),
+     * never user.name, which is the USERNAME variable. Refused when who
+     * that is cannot be told.
+     */
+    static FolderRule forThisProcess() throws Refused {
+        String sid;
+        String account;
+        try {
+            Object system = Class.forName("com.sun.security.auth.module.NTSystem").getConstructor().newInstance();
+            sid = (String) call(system, "getUserSID");
+            String name = (String) call(system, "getName");
+            String domain = (String) call(system, "getDomain");
+            account = domain == null ? name : domain + "\\" + name;
+        } catch (Exception e) {
+            throw unknownUser(e);
+        } catch (LinkageError e) {
+            throw unknownUser(e);
+        }
+        if (sid == null) {
+            throw new Refused("the user running this JVM cannot be told (no token SID)");
+        }
+        return new WindowsFolders(sid, principals(sid, account));
+    }
+
+    private static Object call(Object target, String method) throws Exception {
+        return target.getClass().getMethod(method).invoke(target);
     }
 
     /** The JDK's principals for the user's SID and the system's, by SID string, else by account name. */

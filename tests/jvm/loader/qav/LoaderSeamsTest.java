@@ -89,7 +89,7 @@ class LoaderSeamsTest {
 
     @Test
     void theCopyIsCheckedThroughTheHandleTheRuleAsksFor(@TempDir Path temp) throws Exception {
-        PosixFolders posix = new PosixFolders(UserIdentity.current(JvmFacts.current()).uid);
+        PosixFolders posix = PosixFolders.forThisProcess();
         FolderRule marked = new DelegatingRule(posix) {
             @Override
             OpenOption[] held() {
@@ -194,7 +194,7 @@ class LoaderSeamsTest {
         // The writer stops mid-copy (a JVM killed there leaves its partial
         // file); the cleaner, run as a later start would run it, must know
         // that file by the name the writer gave it.
-        FolderRule rule = new PosixFolders(UserIdentity.current(JvmFacts.current()).uid);
+        FolderRule rule = PosixFolders.forThisProcess();
         String sha256 = "b".repeat(64);
         Path root = temp.toRealPath().resolve("zozudu");
         Path version = Files.createDirectories(root.resolve(sha256));

@@ -64,7 +64,7 @@ class NativeLoaderTest {
         sha256 = Sha256.of(Files.readAllBytes(LIBRARY));
     }
 
-    static final long ME = UserIdentity.current(JvmFacts.current()).uid;
+    static final long ME = PosixFolders.effectiveUidFromProc();
 
     /** The copy a start loaded from a folder of its own below the parent, checked to be there. */
     static Path freshCopy(Path parent, List<String> output) {
