@@ -41,7 +41,7 @@ done
 cp LICENSE "$dist/LICENSE"
 
 "$root/scripts/make-jar.sh" "$base.jar" "${resources[@]}"
-"$root/scripts/make-sources-jar.sh" "$base-sources.jar"
+"$root/scripts/make-sources-jar.sh" "$base-sources.jar" "${resources[@]}"
 "$root/scripts/make-javadoc-jar.sh" "$base-javadoc.jar"
 # The pom as a public Maven repository asks for it; its url and scm are a
 # placeholder until the project's public home is fixed (README: Publishing).

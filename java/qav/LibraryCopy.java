@@ -181,7 +181,7 @@ final class LibraryCopy {
             try {
                 FileInputStream in = new FileInputStream(MAPS);
                 try {
-                    maps = new String(JarLibrary.readAll(in, 64 << 20, -1), "UTF-8");
+                    maps = new String(JarBytes.readAll(in, 64 << 20, -1), "UTF-8");
                 } finally {
                     in.close();
                 }

@@ -103,8 +103,7 @@ final class NativeLoader {
             return null;
         }
         if (library.resource == null) {
-            notes.tried("the jar's " + resource,
-                    library.noJar != null ? "not in a jar: " + library.noJar : "not in the jar");
+            notes.tried("the jar's " + resource, "not in the jar");
             if (!systemFirst && loadFromSystemPath()) {
                 return LOADED;
             }
@@ -143,6 +142,16 @@ final class NativeLoader {
                 // InvalidPathException, SecurityException and the like: this
                 // place does not serve; none may escape Native's initialiser.
                 notes.tried(place.name, e.toString());
+            }
+        }
+        // Classes unpacked from the jar carry its table but no bytes: as with no
+        // library at all, the system path serves. Asked only now, since a warm
+        // start reads nothing of the jar.
+        String noJar = library.noJar();
+        if (noJar != null) {
+            notes.tried("the jar's " + resource, "not in a jar: " + noJar);
+            if (!systemFirst && loadFromSystemPath()) {
+                return LOADED;
             }
         }
         return null;

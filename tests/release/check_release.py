@@ -170,7 +170,7 @@ def check_dlls(dist, problems):
 def check_jar(dist, version, license_text, problems):
     jar = zipfile.ZipFile(os.path.join(dist, "zozudu-%s.jar" % version))
     entries = {n for n in jar.namelist() if not n.endswith("/")}
-    expected = {"META-INF/MANIFEST.MF", "META-INF/LICENSE", *("qav/" + t for t in TABLES), "qav/libraries.tsv", *DLLS,
+    expected = {"META-INF/MANIFEST.MF", "META-INF/LICENSE", *("qav/" + t for t in TABLES), *DLLS,
                 *("qav/%s.class" % c for c in CLASSES)}
     nested = {n for n in entries if re.fullmatch(r"qav/(%s)\$[A-Za-z0-9$]+\.class" % "|".join(CLASSES), n)}
     if entries - nested != expected:
@@ -190,15 +190,19 @@ def check_jar(dist, version, license_text, problems):
     for name in DLLS:
         if name in entries and jar.read(name) != read(os.path.join(dist, name)):
             problems.append("the jar's %s differs from dist/%s" % (name, name))
-    if "qav/libraries.tsv" in entries:
-        # The loader checks each DLL by this table: size, CRC32, SHA-256.
-        table = jar.read("qav/libraries.tsv").decode("utf-8")
-        wanted = "".join("%s\t%d\t%08x\t%s\n" % (name, len(data), zlib.crc32(data), hashlib.sha256(data).hexdigest())
-                         for name, data in sorted((n, read(os.path.join(dist, n))) for n in DLLS))
-        if table != wanted:
-            problems.append("the jar's qav/libraries.tsv is %r, not %r" % (table, wanted))
+    # The loader checks each DLL by the table compiled into its classes: size, CRC32, SHA-256.
+    wanted = library_table(dist)
+    if "qav/LibraryTable.class" in entries and wanted.encode("ascii") not in jar.read("qav/LibraryTable.class"):
+        problems.append("the jar's qav/LibraryTable.class lacks the table %r" % wanted)
     if "META-INF/LICENSE" in entries and jar.read("META-INF/LICENSE") != license_text:
         problems.append("the jar's META-INF/LICENSE differs from LICENSE")
+
+
+def library_table(dist):
+    """The table of the DLLs, as the jar's classes and sources hold it: a line each of resource, size,
+    CRC32 and SHA-256, in byte order of the resource."""
+    return "".join("%s\t%d\t%08x\t%s\n" % (name, len(data), zlib.crc32(data), hashlib.sha256(data).hexdigest())
+                   for name, data in sorted((n, read(os.path.join(dist, n))) for n in DLLS))
 
 
 def check_side_jars(dist, version, license_text, problems):
@@ -211,6 +215,13 @@ def check_side_jars(dist, version, license_text, problems):
         entry = "qav/" + name
         if entry not in sources.namelist():
             problems.append("the sources jar lacks " + entry)
+        elif name == "LibraryTable.java":
+            # Written for the release's DLLs, as the class jar's is.
+            made = subprocess.run([os.path.join(ROOT, "scripts", "library-table.sh")]
+                                  + ["%s=%s" % (d.split("/")[0], os.path.join(dist, d)) for d in DLLS],
+                                  check=True, stdout=subprocess.PIPE).stdout
+            if sources.read(entry) != made:
+                problems.append("the sources jar's %s is not the table of the release's DLLs" % entry)
         elif sources.read(entry) != read(os.path.join(ROOT, "java", "qav", name)):
             problems.append("the sources jar's %s differs from java/qav/%s" % (entry, name))
     if "qav/Native.html" not in javadoc.namelist():

@@ -185,8 +185,8 @@ class LoaderSeamsTest {
     void theJarIsTheFileItsClassLoaderNamesByUrl(String path) throws Exception {
         // As the class path gives it, and as java.net.URI would read it back.
         java.net.URL url = new java.io.File(path).toURI().toURL();
-        assertEquals(new java.io.File(url.toURI()), JarLibrary.fileOf(url), url.toString());
-        assertEquals(path, JarLibrary.fileOf(url).getPath());
+        assertEquals(new java.io.File(url.toURI()), JarBytes.fileOf(url), url.toString());
+        assertEquals(path, JarBytes.fileOf(url).getPath());
     }
 
     @Test
