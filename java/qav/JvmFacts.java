@@ -1,5 +1,6 @@
 package qav;
 
+import java.nio.charset.Charset;
 import java.util.Locale;
 
 /**
@@ -43,6 +44,28 @@ final class JvmFacts {
             end++;
         }
         return end == 0 ? 0 : Integer.parseInt(version.substring(0, end));
+    }
+
+    /**
+     * Why this JVM cannot load a library from this path, or null when it can:
+     * before Java 17, System.load on Windows passes the path through the
+     * ANSI code page (sun.jnu.encoding), losing what that cannot spell.
+     */
+    String unspellable(String path) {
+        if (!isWindows() || feature() >= 17 || jnuEncoding == null) {
+            return null;
+        }
+        Charset charset;
+        try {
+            charset = Charset.forName(jnuEncoding);
+        } catch (IllegalArgumentException e) {
+            return null;  // cannot tell; the load itself will say
+        }
+        if (charset.newEncoder().canEncode(path)) {
+            return null;
+        }
+        return "Java " + javaVersion + " on Windows cannot load a path that its sun.jnu.encoding "
+                + jnuEncoding + " cannot spell";
     }
 
     /** The jar entry holding the library for this JVM (the resource folders JNA uses). */

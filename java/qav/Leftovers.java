@@ -55,7 +55,7 @@ final class Leftovers {
                 if (name.equals(sha256)) {
                     sweepPartials(version);
                     for (Path numbered : list(version)) {
-                        if (CacheFolder.isCopyNumber(numbered.getFileName().toString()) && rule.isOwnFolder(numbered)) {
+                        if (LibraryCopy.isCopyNumber(numbered.getFileName().toString()) && rule.isOwnFolder(numbered)) {
                             sweepPartials(numbered);
                         }
                     }
@@ -124,7 +124,7 @@ final class Leftovers {
 
     private void removeVersion(Path version) throws IOException {
         for (Path entry : list(version)) {
-            if (CacheFolder.isCopyNumber(entry.getFileName().toString()) && rule.isOwnFolder(entry)) {
+            if (LibraryCopy.isCopyNumber(entry.getFileName().toString()) && rule.isOwnFolder(entry)) {
                 removeCopies(entry);
                 remove(entry);
             }

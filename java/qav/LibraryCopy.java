@@ -28,6 +28,9 @@ import java.util.zip.CRC32;
  * that a later one meets before reading it (HeldCopy).
  */
 final class LibraryCopy {
+    /** Copies for further class loaders of one JVM: the numbered folders 2 to this in the version's folder. */
+    static final int MAX_COPIES = 64;
+
     private final FolderRule rule;
     private final JarLibrary library;
     private final Notes notes;
@@ -190,5 +193,45 @@ final class LibraryCopy {
             }
         }
         return maps.indexOf(" " + copy + "\n") >= 0 || maps.indexOf(" " + copy + " (deleted)\n") >= 0;
+    }
+
+    /**
+     * Whether the cache's zozudu folder may hold anything to sweep: another
+     * name beside this version's folder, or one beside the copy and the
+     * numbered folders in it. Asked with java.io alone, so that the usual
+     * start, which finds nothing, pays for no more.
+     */
+    static boolean mayHoldLeftovers(Path root, String sha256, String fileName) {
+        String[] versions = root.toFile().list();
+        if (versions == null || versions.length != 1 || !versions[0].equals(sha256)) {
+            return versions != null;
+        }
+        String[] names = root.resolve(sha256).toFile().list();
+        for (String name : names == null ? new String[0] : names) {
+            if (!name.equals(fileName) && !isCopyNumber(name)) {
+                return true;
+            }
+            if (isCopyNumber(name)) {
+                String[] inside = root.resolve(sha256).resolve(name).toFile().list();
+                if (inside == null || inside.length != 1 || !inside[0].equals(fileName)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    /** A numbered copy folder's name: 2 to MAX_COPIES, without leading zeros. */
+    static boolean isCopyNumber(String name) {
+        if (name.isEmpty() || name.length() > 2 || name.charAt(0) == '0') {
+            return false;
+        }
+        for (int i = 0; i < name.length(); i++) {
+            if (name.charAt(i) < '0' || name.charAt(i) > '9') {
+                return false;
+            }
+        }
+        int number = Integer.parseInt(name);
+        return number >= 2 && number <= MAX_COPIES;
     }
 }

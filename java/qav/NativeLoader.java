@@ -4,20 +4,23 @@ import java.io.File;
 import java.io.IOException;
 import java.io.PrintStream;
 import java.nio.channels.FileChannel;
-import java.nio.charset.Charset;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
+import java.nio.file.Paths;
 import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
+import java.util.Properties;
 
 /**
  * Finds and loads the native library for {@link Native}, in this order: the
  * file that {@code zozudu.library.path} names; the copy that the jar
- * carries for this JVM, copied into a folder only its user can change and
- * loaded while held against change; {@code System.loadLibrary} only when
+ * carries for this JVM, copied into a folder only its user can change (the
+ * user's own cache, else a fresh folder of its own in the shared temporary
+ * folder) and loaded while held against change; {@code System.loadLibrary} only when
  * the jar carries nothing for this JVM, or first (after the named file)
  * when {@code zozudu.library.system} is true. The system path comes last
  * because on Windows it holds the current directory and every PATH folder,
@@ -29,8 +32,9 @@ final class NativeLoader {
     static final String LIBRARY_PATH_PROPERTY = "zozudu.library.path";
     static final String SYSTEM_PATH_PROPERTY = "zozudu.library.system";
     static final String DEBUG_PROPERTY = "zozudu.debug";
-    static final String CACHE_DIR_PROPERTY = CacheFolder.PROPERTY;
-    static final int MAX_COPIES = CacheFolder.MAX_COPIES;
+    /** Stands in for the user's cache folder as the copy's parent. */
+    static final String CACHE_DIR_PROPERTY = "zozudu.cache.dir";
+    static final int MAX_COPIES = LibraryCopy.MAX_COPIES;
 
     private static volatile File loadedFile;
     private static volatile String loadedFrom;
@@ -122,27 +126,10 @@ final class NativeLoader {
             unknownUser = e.getMessage();
         }
         LibraryCopy copier = rule == null ? null : new LibraryCopy(rule, library, notes);
-        for (CacheFolder place : CacheFolder.candidates(jvm, System.getProperties(), null)) {
-            try {
-                String refusal = place.refusal != null ? place.refusal : unknownUser;
-                if (refusal == null && place.fallback && rule.cannotHold() != null) {
-                    refusal = rule.cannotHold() + ", which a shared folder needs";
-                }
-                if (refusal != null) {
-                    notes.tried(place.name, "passed over: " + refusal);
-                } else if (place.fallback ? loadFresh(place.parent, rule, copier, library)
-                        : loadCached(place, rule, copier, library)) {
-                    return LOADED;
-                }
-            } catch (FolderRule.Refused e) {
-                notes.tried(place.name, "passed over: " + e.getMessage());
-            } catch (IOException e) {
-                notes.tried(place.name, e.toString());
-            } catch (RuntimeException e) {
-                // InvalidPathException, SecurityException and the like: this
-                // place does not serve; none may escape Native's initialiser.
-                notes.tried(place.name, e.toString());
-            }
+        Properties properties = System.getProperties();
+        if (loadBelow(userCache(jvm, properties, null), false, rule, unknownUser, copier, library)
+                || loadBelow(sharedTemporary(properties), true, rule, unknownUser, copier, library)) {
+            return LOADED;
         }
         // Classes unpacked from the jar carry its table but no bytes: as with no
         // library at all, the system path serves. Asked only now, since a warm
@@ -157,23 +144,124 @@ final class NativeLoader {
         return null;
     }
 
+    /**
+     * Which value names the user's own cache, reused across starts, as
+     * {source, value, the name below it}: zozudu.cache.dir when set, else
+     * %LOCALAPPDATA% on Windows, else $XDG_CACHE_HOME when it is absolute,
+     * else {@code <user.home>/.cache}; the copy goes to
+     * {@code <parent>/zozudu/<sha256>/}. The environment null stands for
+     * the process's own.
+     */
+    static String[] userCache(JvmFacts jvm, Properties properties, Map<String, String> environment) {
+        String named = properties.getProperty(CACHE_DIR_PROPERTY);
+        if (named != null) {
+            return new String[] {CACHE_DIR_PROPERTY, named, null};
+        }
+        if (jvm.isWindows()) {
+            return new String[] {"%LOCALAPPDATA%", variable(environment, "LOCALAPPDATA"), null};
+        }
+        String xdg = variable(environment, "XDG_CACHE_HOME");
+        if (xdg != null && xdg.startsWith("/")) {
+            return new String[] {"$XDG_CACHE_HOME", xdg, null};
+        }
+        return new String[] {"user.home", properties.getProperty("user.home"), ".cache"};
+    }
+
+    /** The fallback: java.io.tmpdir, where the loader makes a folder of its own with a fresh name for this JVM alone. */
+    static String[] sharedTemporary(Properties properties) {
+        return new String[] {"java.io.tmpdir", properties.getProperty("java.io.tmpdir"), null};
+    }
+
+    /** The variable from the map given, or (null) from the process's environment. */
+    private static String variable(Map<String, String> environment, String name) {
+        return environment == null ? System.getenv(name) : environment.get(name);
+    }
+
+    /**
+     * The absolute folder a place names; Refused when its value is missing,
+     * empty, relative or no path at all: the current folder is never the
+     * cache's parent.
+     */
+    static Path parentFolder(JvmFacts jvm, String[] place) throws FolderRule.Refused {
+        String source = place[0];
+        String value = place[1];
+        if (value == null) {
+            throw new FolderRule.Refused(source + " is not set");
+        }
+        if (value.isEmpty()) {
+            throw new FolderRule.Refused(source + " is empty");
+        }
+        Path path;
+        try {
+            path = Paths.get(value);
+            if (!path.isAbsolute()) {
+                throw new FolderRule.Refused(source + " is not an absolute path");
+            }
+            path = (place[2] == null ? path : path.resolve(place[2])).normalize();
+        } catch (RuntimeException e) {
+            // InvalidPathException, not named: a caught type is loaded with the class.
+            throw new FolderRule.Refused(source + " names no path this file system can hold (" + e.getMessage()
+                    + ")");
+        }
+        if (jvm.isWindows()) {
+            for (Path level : path) {
+                String text = level.toString();
+                if (text.endsWith(".") || text.endsWith(" ")) {
+                    throw new FolderRule.Refused(source + " has a name ending in a dot or space, which Windows drops");
+                }
+            }
+        }
+        return path;
+    }
+
+    /**
+     * Loads the copy below a place's folder: the user's cache, or (fallback)
+     * a fresh folder of its own in the shared temporary folder; false, with
+     * the reason noted, when that place does not serve.
+     */
+    private boolean loadBelow(String[] place, boolean fallback, FolderRule rule, String unknownUser,
+            LibraryCopy copier, JarLibrary library) {
+        String name = "the cache folder " + place[0] + (place[1] == null ? "" : "=" + place[1]);
+        try {
+            Path parent = parentFolder(jvm, place);
+            name = "the cache folder " + parent;
+            String refusal = unknownUser;
+            if (refusal == null && fallback && rule.cannotHold() != null) {
+                refusal = rule.cannotHold() + ", which a shared folder needs";
+            }
+            if (refusal != null) {
+                throw new FolderRule.Refused(refusal);
+            }
+            return fallback ? loadFresh(parent, rule, copier, library) : loadCached(parent, rule, copier, library);
+        } catch (FolderRule.Refused e) {
+            notes.tried(name, "passed over: " + e.getMessage());
+        } catch (IOException e) {
+            notes.tried(name, e.toString());
+        } catch (RuntimeException e) {
+            // InvalidPathException, SecurityException and the like: this
+            // place does not serve; none may escape Native's initialiser.
+            notes.tried(name, e.toString());
+        }
+        return false;
+    }
+
     /** The copy for this class loader below the user's cache folder: copy 1, or the first not taken. */
-    private boolean loadCached(CacheFolder place, FolderRule rule, LibraryCopy copier, JarLibrary library)
+    private boolean loadCached(Path parent, FolderRule rule, LibraryCopy copier, JarLibrary library)
             throws IOException, FolderRule.Refused {
-        Path root = place.parent.resolve(NAME);
+        Path root = parent.resolve(NAME);
         Path version = root.resolve(library.sha256);
         for (int number = 1; number <= MAX_COPIES; number++) {
             Path folder = number == 1 ? version : version.resolve(Integer.toString(number));
             Path copy = folder.resolve(library.fileName());
-            String unspellable = unspellable(jvm, copy.toString());
+            String unspellable = jvm.unspellable(copy.toString());
             if (unspellable != null) {
                 throw new FolderRule.Refused(unspellable);
             }
             // The parent counts as written: the loader makes its zozudu folder there.
-            FolderRule walk = rule.walkTo(folder, place.parent);
+            FolderRule walk = rule.walkTo(folder, parent);
             if (copier.load(walk, copy)) {
                 loaded(copy, "the jar's " + library.resource + ", copied to the cache");
-                if (CacheFolder.mayHoldLeftovers(root, library.sha256, library.fileName())) {
+                if (LibraryCopy.mayHoldLeftovers(root, library.sha256, library.fileName())) {
                     new Leftovers(rule, library.fileName(), notes, System.currentTimeMillis()).sweepCache(root,
                             library.sha256);
                 }
@@ -206,7 +294,7 @@ final class NativeLoader {
         lock.lock();
         Files.move(unnamed, own.resolve(Leftovers.LOCK), StandardCopyOption.ATOMIC_MOVE);
         Path copy = own.resolve(library.fileName());
-        String unspellable = unspellable(jvm, copy.toString());
+        String unspellable = jvm.unspellable(copy.toString());
         if (unspellable != null) {
             throw new FolderRule.Refused(unspellable);
         }
@@ -271,28 +359,6 @@ final class NativeLoader {
             start = end + 1;
         }
         return new File(fileName);
-    }
-
-    /**
-     * Why a JVM cannot load a library from this path, or null when it can:
-     * before Java 17, System.load on Windows passes the path through the
-     * ANSI code page (sun.jnu.encoding), losing what that cannot spell.
-     */
-    static String unspellable(JvmFacts jvm, String path) {
-        if (!jvm.isWindows() || jvm.feature() >= 17 || jvm.jnuEncoding == null) {
-            return null;
-        }
-        Charset charset;
-        try {
-            charset = Charset.forName(jvm.jnuEncoding);
-        } catch (IllegalArgumentException e) {
-            return null;  // cannot tell; the load itself will say
-        }
-        if (charset.newEncoder().canEncode(path)) {
-            return null;
-        }
-        return "Java " + jvm.javaVersion + " on Windows cannot load a path that its sun.jnu.encoding "
-                + jvm.jnuEncoding + " cannot spell";
     }
 
     /** The reason for a JVM that the jar carries no library for. */

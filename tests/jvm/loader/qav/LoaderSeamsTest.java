@@ -277,7 +277,7 @@ class LoaderSeamsTest {
     })
     void beforeJava17WindowsPassesOverAPathItsCodePageCannotSpell(String os, String version, String encoding,
             String path, String expected) {
-        String reason = NativeLoader.unspellable(jvm(os, "amd64", "64", version, encoding), path);
+        String reason = jvm(os, "amd64", "64", version, encoding).unspellable(path);
         if (expected == null) {
             assertNull(reason, path);
         } else {

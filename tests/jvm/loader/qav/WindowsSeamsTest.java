@@ -2,6 +2,7 @@ package qav;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
@@ -265,7 +266,7 @@ class WindowsSeamsTest {
         "Linux      | null            | /ca\u0000che         | zozudu.cache.dir names no path this file system can hold",
     })
     void anEmptyOrRelativeCacheFolderIsNoFolderAtAllNotTheCurrentOne(String os, String localAppData, String cacheDir,
-            String refusal) {
+            String refusal) throws Exception {
         Map<String, String> environment = new HashMap<>();
         if (localAppData != null) {
             environment.put("LOCALAPPDATA", localAppData);
@@ -274,11 +275,11 @@ class WindowsSeamsTest {
         if (cacheDir != null) {
             properties.setProperty("zozudu.cache.dir", cacheDir);
         }
-        List<CacheFolder> places = CacheFolder.candidates(LoaderSeamsTest.jvm(os, "amd64", "64", "17", "UTF-8"),
-                properties, environment);
-        assertNull(places.get(0).parent, places.get(0).name);
-        assertTrue(places.get(0).refusal.startsWith(refusal), places.get(0).refusal);
-        assertEquals(Paths.get("/tmp"), places.get(1).parent);
+        JvmFacts jvm = LoaderSeamsTest.jvm(os, "amd64", "64", "17", "UTF-8");
+        String[] cache = NativeLoader.userCache(jvm, properties, environment);
+        FolderRule.Refused refused = assertThrows(FolderRule.Refused.class, () -> NativeLoader.parentFolder(jvm, cache));
+        assertTrue(refused.getMessage().startsWith(refusal), refused.getMessage());
+        assertEquals(Paths.get("/tmp"), NativeLoader.parentFolder(jvm, NativeLoader.sharedTemporary(properties)));
     }
 
     @ParameterizedTest
@@ -290,14 +291,21 @@ class WindowsSeamsTest {
         "null     | ''      | null",
         "null     | home    | null",
     })
-    void elsewhereTheCacheIsXdgsWhenAbsoluteElseTheHomesDotCache(String xdg, String home, String parent) {
+    void elsewhereTheCacheIsXdgsWhenAbsoluteElseTheHomesDotCache(String xdg, String home, String parent)
+            throws Exception {
         Map<String, String> environment = new HashMap<>();
         if (xdg != null) {
             environment.put("XDG_CACHE_HOME", xdg);
         }
-        List<CacheFolder> places = CacheFolder.candidates(LoaderSeamsTest.jvm("Linux", "amd64", "64", "17", "UTF-8"),
-                properties("user.home", home), environment);
-        assertEquals(parent == null ? null : Path.of(parent), places.get(0).parent, places.get(0).name);
-        assertEquals("java.io.tmpdir is not set", places.get(1).refusal);
+        JvmFacts jvm = LoaderSeamsTest.jvm("Linux", "amd64", "64", "17", "UTF-8");
+        Properties properties = properties("user.home", home);
+        String[] cache = NativeLoader.userCache(jvm, properties, environment);
+        if (parent == null) {
+            assertThrows(FolderRule.Refused.class, () -> NativeLoader.parentFolder(jvm, cache));
+        } else {
+            assertEquals(Path.of(parent), NativeLoader.parentFolder(jvm, cache));
+        }
+        assertEquals("java.io.tmpdir is not set", assertThrows(FolderRule.Refused.class,
+                () -> NativeLoader.parentFolder(jvm, NativeLoader.sharedTemporary(properties))).getMessage());
     }
 }
