@@ -123,7 +123,7 @@ if [ "$form" = loader ]; then
     qav.NativeLoaderTest,qav.LoaderSeamsTest,qav.WindowsSeamsTest,qav.MainTest \
     -Dzozudu.test.jar="$work/zozudu-test.jar" -Dzozudu.test.classesOnlyJar="$work/zozudu-classes.jar" \
     -Dzozudu.test.driver="$work/driver" -Dzozudu.test.library="$build/libzozudu.so" \
-    -Dzozudu.test.resource="$folder/libzozudu.so"
+    -Dzozudu.test.resource="$folder/libzozudu.so" -Dzozudu.test.windowsDlls="$root/scripts/windows-dlls.tsv"
   exit
 fi
 

@@ -3,6 +3,7 @@ package qav;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -64,6 +65,26 @@ class LoaderSeamsTest {
     void eachJvmLooksForTheResourceOfItsSystemAndProcessor(String os, String arch, String model,
             String resource) {
         assertEquals(resource, jvm(os, arch, model, "17", "UTF-8").resourcePath());
+    }
+
+    /** The release's table of DLLs names each one's jar folder; a JVM on that processor must look there. */
+    @Test
+    void eachReleasedDllIsWhereAWindowsJvmOfItsProcessorLooks() throws IOException {
+        // The os.arch and data model a JVM reports on each PE machine.
+        Map<String, String[]> jvmOn = Map.of("0x14C", new String[] {"x86", "32"}, "0x8664",
+                new String[] {"amd64", "64"}, "0xAA64", new String[] {"aarch64", "64"});
+        int rows = 0;
+        for (String line : Files.readAllLines(Path.of(System.getProperty("zozudu.test.windowsDlls")))) {
+            if (line.startsWith("#") || line.isBlank()) {
+                continue;
+            }
+            String[] row = line.split("\t");
+            String[] jvm = jvmOn.get(row[3]);
+            assertNotNull(jvm, "a JVM's os.arch for the machine of " + line);
+            assertEquals(row[2] + "/zozudu.dll", jvm("Windows 11", jvm[0], jvm[1], "17", "UTF-8").resourcePath(), line);
+            rows++;
+        }
+        assertTrue(rows > 0, "the table names the release's DLLs");
     }
 
     @Test
