@@ -12,6 +12,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# Debian's Python, beside which install-deps.sh puts the modules the checks
+# import (pefile), whatever python3 comes first on the PATH.
+python=/usr/bin/python3
 . "$root/scripts/jdk.sh"
 # The machine JDK's release, for the tier's name.
 java_release() {
@@ -98,20 +101,20 @@ tier "JVM tests, every form (ctest's jvm_*), JDK $(java_release)" \
 ) &
 side_pid=$!
 tier "unit tests under ASan+UBSan" build/host-sanitize/tests/unit/unit_tests --gtest_brief=1
-tier "version block and icon of the three DLLs (pefile)" /usr/bin/python3 tests/pe/check_resources.py \
+tier "version block and icon of the three DLLs (pefile)" "$python" tests/pe/check_resources.py \
   build/win32/zozudu.dll build/win64/zozudu.dll build/win-arm64/zozudu.dll
 # The Wine tiers run in the ANSI code page 1252 and, for the x86 DLLs, in
 # 932 (Japanese, double-byte) too; the tests take every expectation that
 # depends on the code page from the platform.
 for bits in 32 64; do
-  tier "export table, $bits-bit DLL" /usr/bin/python3 tests/pe/check_exports.py \
+  tier "export table, $bits-bit DLL" "$python" tests/pe/check_exports.py \
     "build/win$bits/zozudu.dll" bridge/methods.tsv "$bits"
   for code_page in 1252 932; do
     tier "Wine tests, $bits-bit DLL, code page $code_page" \
       tests/wine/run.sh "$bits" "$code_page"
     # The shortcuts those tests left behind, read back by an independent reader.
     tier "shortcut files, $bits-bit DLL, code page $code_page (lnkinfo)" \
-      /usr/bin/python3 tests/wine/check_links.py "build/win$bits/shortcut-links"
+      "$python" tests/wine/check_links.py "build/win$bits/shortcut-links"
   done
 done
 
@@ -120,7 +123,7 @@ done
 # the test programs (built with the pinned test-only compiler) and the same
 # Wine tests. The time they add is printed.
 arm64_started=$SECONDS
-tier "export table and imports, ARM64 DLL" /usr/bin/python3 tests/pe/check_exports.py \
+tier "export table and imports, ARM64 DLL" "$python" tests/pe/check_exports.py \
   build/win-arm64/zozudu.dll bridge/methods.tsv arm64 build/win64/zozudu.dll platform/operations.h
 # The set-up mostly downloads and the test programs' build mostly computes:
 # they run side by side.
@@ -139,7 +142,7 @@ tier "ARM64 test programs" scripts/build.sh win-arm64-tests
 tier "arm64 Wine set-up" arm64_setup_done
 tier "Wine tests, ARM64 DLL" tests/wine/run.sh arm64
 tier "shortcut files, ARM64 DLL (lnkinfo)" \
-  /usr/bin/python3 tests/wine/check_links.py build/win-arm64-tests/shortcut-links
+  "$python" tests/wine/check_links.py build/win-arm64-tests/shortcut-links
 ZOZUDU_WINEPREFIX="$root/build/wineprefix-arm64-tests" scripts/wine.sh arm64 wineserver -k 2>/dev/null || true
 echo "-- the ARM64 tiers took $((SECONDS - arm64_started)) s"
 
@@ -155,7 +158,7 @@ tier "source format (clang-format)" scripts/check-format.sh
 # The release from the DLLs just built, and its independent check.
 tier "release into dist/ (release.sh)" scripts/release.sh
 tier "release check (jars, pom, bundle, stamps, SHA256SUMS, Maven install)" \
-  /usr/bin/python3 tests/release/check_release.py dist
+  "$python" tests/release/check_release.py dist
 # The release again, from a fresh clone of HEAD, later and in another time
 # zone: the same SHA256SUMS as dist/.
 tier "release reproducible to the byte (dist/ and a fresh clone of HEAD)" tests/release/check_reproducible.sh dist
