@@ -3,7 +3,8 @@ import java.io.IOException;
 
 /**
  * One start for bench/loader-start.sh: the nanoseconds from Class.forName
- * of qav.Native (which loads and binds its library) to its return, on the
+ * of qav.Native (which loads and binds its library) to its return, or with
+ * a file's path given, those of System.load of that file alone, on the
  * clock and (where Linux tells it, in /proc/thread-self/schedstat) as the
  * main thread's time on a processor, which other programs' load on the
  * machine does not stretch.
@@ -12,13 +13,20 @@ public final class LoaderStart {
     public static void main(String[] args) throws Exception {
         long cpu = onProcessor();
         long start = System.nanoTime();
-        Class.forName("qav.Native");
+        if (args.length == 1) {
+            System.load(args[0]);  // the library alone, without qav.Native and its loader
+        } else {
+            Class.forName("qav.Native");
+        }
         long took = System.nanoTime() - start;
         cpu = onProcessor() - cpu;
         System.out.println(took + " " + cpu);
     }
 
     private static long onProcessor() throws IOException {
+        // Linux brings the figure up to date when the thread passes through
+        // the scheduler, else only at the next tick.
+        Thread.yield();
         byte[] line = new byte[128];
         int length;
         try (FileInputStream in = new FileInputStream("/proc/thread-self/schedstat")) {
