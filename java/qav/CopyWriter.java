@@ -12,10 +12,8 @@ import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.security.MessageDigest;
-import java.security.NoSuchAlgorithmException;
 import java.util.HashSet;
 import java.util.Set;
-import java.util.concurrent.ThreadLocalRandom;
 import java.util.zip.CRC32;
 
 /**
@@ -27,9 +25,16 @@ final class CopyWriter {
     private CopyWriter() {
     }
 
-    /** The name of a partial copy: the copy's name, a random number, ".part". */
+    /**
+     * The name of a partial copy: the copy's name, a number of this writer's
+     * own, ".part". The folder is trusted, so the number need only differ
+     * from other writers' (the clock and an object's identity) and never be
+     * unpredictable; a name met twice fails to be made, never shared.
+     * Neither Random's nor SecureRandom's start-up is paid for it.
+     */
     static String partialName(String fileName) {
-        return fileName + "." + (ThreadLocalRandom.current().nextLong() >>> 1) + ".part";
+        long number = System.nanoTime() ^ ((long) System.identityHashCode(new Object()) << 31);
+        return fileName + "." + (number >>> 1) + ".part";
     }
 
     /** Whether the name is one partialName gives for the copy's name. */
@@ -136,7 +141,10 @@ final class CopyWriter {
                 hex.append(Character.forDigit((b >> 4) & 0xf, 16)).append(Character.forDigit(b & 0xf, 16));
             }
             return hex.toString();
-        } catch (NoSuchAlgorithmException e) {
+        } catch (IOException e) {
+            throw e;
+        } catch (Exception e) {
+            // NoSuchAlgorithmException, not named: a caught type is loaded with the class.
             return "(no SHA-256 in this JVM)";
         }
     }

@@ -12,6 +12,7 @@ import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.FileAttribute;
 import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
+import java.util.HashSet;
 import java.util.Map;
 import java.util.Set;
 
@@ -198,33 +199,45 @@ final class PosixFolders extends FolderRule {
         return null;
     }
 
-    // Made when first needed: a warm start makes nothing.
-    private static Set<PosixFilePermission> folderMode() {
-        return PosixFilePermissions.fromString("rwx------");
+    /**
+     * Read and write (and for a folder, search) for the owner alone. Made
+     * when first needed, a warm start making nothing, and as a plain set:
+     * PosixFilePermissions.fromString's EnumSet reads the enum's constants
+     * by reflection, which costs a first start more than the folder.
+     */
+    private static Set<PosixFilePermission> ownerOnlyMode(boolean folder) {
+        Set<PosixFilePermission> mode = new HashSet<PosixFilePermission>();
+        mode.add(PosixFilePermission.OWNER_READ);
+        mode.add(PosixFilePermission.OWNER_WRITE);
+        if (folder) {
+            mode.add(PosixFilePermission.OWNER_EXECUTE);
+        }
+        return mode;
     }
 
     @Override
     void makeFolder(Path folder) throws IOException {
-        ownerOnly(Files.createDirectory(folder, PosixFilePermissions.asFileAttribute(folderMode())));
+        ownerOnly(Files.createDirectory(folder, PosixFilePermissions.asFileAttribute(ownerOnlyMode(true))));
     }
 
     @Override
     Path makeFreshFolder(Path parent, String prefix) throws IOException {
-        return ownerOnly(Files.createTempDirectory(parent, prefix, PosixFilePermissions.asFileAttribute(folderMode())));
+        return ownerOnly(Files.createTempDirectory(parent, prefix,
+                PosixFilePermissions.asFileAttribute(ownerOnlyMode(true))));
     }
 
     /** A umask can take the owner's own bits from a new folder: they are given back. */
     private static Path ownerOnly(Path folder) throws IOException {
         Map<String, Object> attributes = read(folder);
         if (attributes != null && (number(attributes, "mode") & 0777) != 0700) {
-            Files.setPosixFilePermissions(folder, folderMode());
+            Files.setPosixFilePermissions(folder, ownerOnlyMode(true));
         }
         return folder;
     }
 
     @Override
     FileAttribute<?>[] newFile() {
-        return new FileAttribute<?>[] {PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rw-------"))};
+        return new FileAttribute<?>[] {PosixFilePermissions.asFileAttribute(ownerOnlyMode(false))};
     }
 
     @Override
