@@ -60,7 +60,7 @@ final class CopyWriter {
      * link fails on an existing name), so that a copy another start is
      * loading is not renamed over; replace renames over one judged wrong.
      */
-    static void write(FolderRule rule, Path copy, InputStream bytes, JarLibrary library, boolean replace)
+    static void write(FolderRule rule, Path copy, InputStream bytes, LibraryCopy library, boolean replace)
             throws IOException, FolderRule.Refused {
         Path partial = copy.resolveSibling(partialName(copy.getFileName().toString()));
         boolean moved = false;
@@ -111,7 +111,7 @@ final class CopyWriter {
         }
     }
 
-    private static String differs(JarLibrary library, long size, long crc, Path written) {
+    private static String differs(LibraryCopy library, long size, long crc, Path written) {
         String sha256;
         try {
             InputStream in = Files.newInputStream(written, LinkOption.NOFOLLOW_LINKS);

@@ -45,6 +45,18 @@ final class JarBytes {
         }
     }
 
+    /** Why the class comes from no jar file to read bytes from, or null when it comes from one. */
+    static String noJar(Class<?> anchor) {
+        try {
+            jarOf(anchor);
+            return null;
+        } catch (IOException e) {
+            return e.getMessage();
+        } catch (RuntimeException e) {
+            return e.toString();
+        }
+    }
+
     /** The jar file the class comes from; IOException when it comes from none. */
     static File jarOf(Class<?> anchor) throws IOException {
         CodeSource source = anchor.getProtectionDomain().getCodeSource();

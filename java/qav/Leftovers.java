@@ -49,7 +49,7 @@ final class Leftovers {
         for (Path version : list(root)) {
             String name = version.getFileName().toString();
             try {
-                if (!JarLibrary.isSha256(name) || !rule.isOwnFolder(version)) {
+                if (!LibraryCopy.isSha256(name) || !rule.isOwnFolder(version)) {
                     continue;
                 }
                 if (name.equals(sha256)) {

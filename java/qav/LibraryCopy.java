@@ -7,12 +7,24 @@ import java.io.InputStream;
 import java.nio.channels.Channels;
 import java.nio.channels.FileChannel;
 import java.nio.file.Path;
+import java.util.List;
 import java.util.zip.CRC32;
 
 /**
  * One copy of the jar's library in a trusted folder: checked against the
  * jar's table through a handle held open until System.load returns, and
- * loaded; written (CopyWriter) when it is missing or wrong. Where the
+ * loaded; written (CopyWriter) from the jar's bytes (JarBytes) when it is
+ * missing or wrong.
+ *
+ * <p>The table (LibraryTable: resource, size, CRC32 and SHA-256 of each
+ * library the jar carries, a line each) is compiled into the classes when
+ * the jar is made; the SHA-256 names the cache folder, and size and CRC32,
+ * which the JDK computes without its security providers, tell damaged bytes
+ * from the built ones. Being in the same jar, they guard against damage,
+ * not against a deliberately edited jar: only a signature does that. A
+ * start that finds its copy whole reads nothing of the jar, and the table
+ * is read here, by a class every start loads, rather than by one of its
+ * own, which would cost a start a class more. Where the
  * system can deny others write access to an open file (Windows) the handle
  * does (HeldCopy); elsewhere the trusted folders keep anyone else from
  * replacing the copy, and its file key, read before the check and after
@@ -31,8 +43,14 @@ final class LibraryCopy {
     /** Copies for further class loaders of one JVM: the numbered folders 2 to this in the version's folder. */
     static final int MAX_COPIES = 64;
 
+    /** The class whose jar carries the bytes (qav.Native), or null where none is read (tests). */
+    private final Class<?> anchor;
+    /** The jar's resource for this JVM, and its table line's size, CRC32 and SHA-256. */
+    final String resource;
+    final long size;
+    final long crc32;
+    final String sha256;
     private final FolderRule rule;
-    private final JarLibrary library;
     private final Notes notes;
 
     /** Where Linux lists this process's mappings. */
@@ -43,10 +61,35 @@ final class LibraryCopy {
     /** Why the last System.load that may have met a taken copy failed. */
     private UnsatisfiedLinkError lastLoadError;
 
-    LibraryCopy(FolderRule rule, JarLibrary library, Notes notes) {
+    LibraryCopy(Class<?> anchor, String resource, long size, long crc32, String sha256, FolderRule rule,
+            Notes notes) {
+        this.anchor = anchor;
+        this.resource = resource;
+        this.size = size;
+        this.crc32 = crc32;
+        this.sha256 = sha256;
         this.rule = rule;
-        this.library = library;
         this.notes = notes;
+    }
+
+    /** The copy of the table line's library, from the class's jar (line: parse's fields). */
+    static LibraryCopy of(Class<?> anchor, String[] line, FolderRule rule, Notes notes) {
+        return new LibraryCopy(anchor, line[0], Long.parseLong(line[1]), Long.parseLong(line[2], 16), line[3], rule,
+                notes);
+    }
+
+    /**
+     * The table's line for the resource (null when the jar carries none),
+     * every resource it names added to names; IOException when it is
+     * malformed.
+     */
+    static String[] tableLine(String resource, List<String> names) throws IOException {
+        return parse(LibraryTable.LINES, resource, names);
+    }
+
+    /** The copy's file name: the resource's last part. */
+    String fileName() {
+        return resource.substring(resource.lastIndexOf('/') + 1);
     }
 
     /**
@@ -66,9 +109,9 @@ final class LibraryCopy {
             } else if (refusal != FolderRule.MISSING) {
                 notes.note("the cached " + copy, refusal + "; writing it again");
             }
-            InputStream bytes = library.open();
+            InputStream bytes = JarBytes.open(anchor, resource, size);
             try {
-                CopyWriter.write(rule, copy, bytes, library, refusal != FolderRule.MISSING);
+                CopyWriter.write(rule, copy, bytes, this, refusal != FolderRule.MISSING);
             } finally {
                 bytes.close();
             }
@@ -87,7 +130,7 @@ final class LibraryCopy {
         }
         FileInputStream in = new FileInputStream(copy.toFile());
         try {
-            if (!isWhole(in, library)) {
+            if (!isWhole(in)) {
                 return null;
             }
             if (!load(copy, key, true)) {
@@ -118,7 +161,7 @@ final class LibraryCopy {
         }
         boolean keep = false;
         try {
-            if (!isWhole(Channels.newInputStream(channel), library)) {
+            if (!isWhole(Channels.newInputStream(channel))) {
                 return null;
             }
             if (!load(copy, key, !marked[0])) {
@@ -135,15 +178,15 @@ final class LibraryCopy {
     }
 
     /** Whether the bytes are those the jar's table describes (size and CRC32). */
-    static boolean isWhole(InputStream in, JarLibrary library) throws IOException {
+    boolean isWhole(InputStream in) throws IOException {
         CRC32 crc = new CRC32();
         byte[] buffer = new byte[65536];
         long total = 0;
-        for (int n; (n = in.read(buffer)) > 0 && total <= library.size;) {
+        for (int n; (n = in.read(buffer)) > 0 && total <= size;) {
             crc.update(buffer, 0, n);
             total += n;
         }
-        return total == library.size && crc.getValue() == library.crc32;
+        return total == size && crc.getValue() == crc32;
     }
 
     /**
@@ -233,5 +276,68 @@ final class LibraryCopy {
         }
         int number = Integer.parseInt(name);
         return number >= 2 && number <= MAX_COPIES;
+    }
+
+    /**
+     * Checks every line of the table, adds each resource to the names, and
+     * answers the fields of the resource's line (null when there is none).
+     */
+    static String[] parse(String table, String resource, List<String> names) throws IOException {
+        String[] found = null;
+        for (int start = 0; start < table.length();) {
+            int end = table.indexOf('\n', start);
+            String line = table.substring(start, end < 0 ? table.length() : end);
+            start = end < 0 ? table.length() : end + 1;
+            if (line.isEmpty()) {
+                continue;
+            }
+            String[] fields = new String[4];
+            int at = 0;
+            for (int i = 0; i < 4; i++) {
+                int tab = i == 3 ? line.length() : line.indexOf('\t', at);
+                if (tab < 0) {
+                    throw new IOException("the table of libraries has a line of other than 4 fields: " + line);
+                }
+                fields[i] = line.substring(at, tab);
+                at = tab + 1;
+            }
+            if (!isSha256(fields[3]) || fields[0].indexOf("..") >= 0 || !isNumber(fields[1], 10, 18)
+                    || !isNumber(fields[2], 16, 8)) {
+                throw new IOException("the table of libraries has a malformed line: " + line);
+            }
+            names.add(fields[0]);
+            if (found == null && fields[0].equals(resource)) {
+                found = fields;
+            }
+        }
+        return found;
+    }
+
+    /** 1 to most digits of the radix (10: decimal; 16: lower-case hexadecimal). */
+    private static boolean isNumber(String text, int radix, int most) {
+        if (text.isEmpty() || text.length() > most) {
+            return false;
+        }
+        for (int i = 0; i < text.length(); i++) {
+            char c = text.charAt(i);
+            if (!((c >= '0' && c <= '9') || (radix == 16 && c >= 'a' && c <= 'f'))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** 64 lower-case hexadecimal digits: the name of a version's cache folder. */
+    static boolean isSha256(String name) {
+        if (name.length() != 64) {
+            return false;
+        }
+        for (int i = 0; i < 64; i++) {
+            char c = name.charAt(i);
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+                return false;
+            }
+        }
+        return true;
     }
 }

@@ -96,9 +96,10 @@ final class NativeLoader {
             return LOADED;
         }
         String resource = jvm.resourcePath();
-        JarLibrary library;
+        List<String> carried = new ArrayList<String>();
+        String[] line;
         try {
-            library = JarLibrary.of(anchor, resource);
+            line = LibraryCopy.tableLine(resource, carried);
         } catch (IOException e) {
             notes.tried("the jar's " + resource, e.toString());
             return null;
@@ -106,12 +107,12 @@ final class NativeLoader {
             notes.tried("the jar's " + resource, e.toString());
             return null;
         }
-        if (library.resource == null) {
+        if (line == null) {
             notes.tried("the jar's " + resource, "not in the jar");
             if (!systemFirst && loadFromSystemPath()) {
                 return LOADED;
             }
-            return noLibraryFor(jvm, library.names);
+            return noLibraryFor(jvm, carried);
         }
         if (!systemFirst) {
             notes.note("java.library.path", "not searched: the jar carries " + resource + " (" + SYSTEM_PATH_PROPERTY
@@ -125,16 +126,16 @@ final class NativeLoader {
             rule = null;
             unknownUser = e.getMessage();
         }
-        LibraryCopy copier = rule == null ? null : new LibraryCopy(rule, library, notes);
+        LibraryCopy copier = LibraryCopy.of(anchor, line, rule, notes);
         Properties properties = System.getProperties();
-        if (loadBelow(userCache(jvm, properties, null), false, rule, unknownUser, copier, library)
-                || loadBelow(sharedTemporary(properties), true, rule, unknownUser, copier, library)) {
+        if (loadBelow(userCache(jvm, properties, null), false, rule, unknownUser, copier)
+                || loadBelow(sharedTemporary(properties), true, rule, unknownUser, copier)) {
             return LOADED;
         }
         // Classes unpacked from the jar carry its table but no bytes: as with no
         // library at all, the system path serves. Asked only now, since a warm
         // start reads nothing of the jar.
-        String noJar = library.noJar();
+        String noJar = JarBytes.noJar(anchor);
         if (noJar != null) {
             notes.tried("the jar's " + resource, "not in a jar: " + noJar);
             if (!systemFirst && loadFromSystemPath()) {
@@ -220,7 +221,7 @@ final class NativeLoader {
      * the reason noted, when that place does not serve.
      */
     private boolean loadBelow(String[] place, boolean fallback, FolderRule rule, String unknownUser,
-            LibraryCopy copier, JarLibrary library) {
+            LibraryCopy copier) {
         String name = "the cache folder " + place[0] + (place[1] == null ? "" : "=" + place[1]);
         try {
             Path parent = parentFolder(jvm, place);
@@ -232,7 +233,7 @@ final class NativeLoader {
             if (refusal != null) {
                 throw new FolderRule.Refused(refusal);
             }
-            return fallback ? loadFresh(parent, rule, copier, library) : loadCached(parent, rule, copier, library);
+            return fallback ? loadFresh(parent, rule, copier) : loadCached(parent, rule, copier);
         } catch (FolderRule.Refused e) {
             notes.tried(name, "passed over: " + e.getMessage());
         } catch (IOException e) {
@@ -246,7 +247,7 @@ final class NativeLoader {
     }
 
     /** The copy for this class loader below the user's cache folder: copy 1, or the first not taken. */
-    private boolean loadCached(Path parent, FolderRule rule, LibraryCopy copier, JarLibrary library)
+    private boolean loadCached(Path parent, FolderRule rule, LibraryCopy library)
             throws IOException, FolderRule.Refused {
         Path root = parent.resolve(NAME);
         Path version = root.resolve(library.sha256);
@@ -259,7 +260,7 @@ final class NativeLoader {
             }
             // The parent counts as written: the loader makes its zozudu folder there.
             FolderRule walk = rule.walkTo(folder, parent);
-            if (copier.load(walk, copy)) {
+            if (library.load(walk, copy)) {
                 loaded(copy, "the jar's " + library.resource + ", copied to the cache");
                 if (LibraryCopy.mayHoldLeftovers(root, library.sha256, library.fileName())) {
                     new Leftovers(rule, library.fileName(), notes, System.currentTimeMillis()).sweepCache(root,
@@ -275,7 +276,7 @@ final class NativeLoader {
     }
 
     /** A folder of its own with a fresh name in the shared parent, for this class loader alone. */
-    private boolean loadFresh(Path parent, FolderRule rule, LibraryCopy copier, JarLibrary library)
+    private boolean loadFresh(Path parent, FolderRule rule, LibraryCopy library)
             throws IOException, FolderRule.Refused {
         FolderRule walk = rule.walkTo(parent, null);
         Path own = rule.makeFreshFolder(parent, Leftovers.FRESH_PREFIX);
@@ -298,7 +299,7 @@ final class NativeLoader {
         if (unspellable != null) {
             throw new FolderRule.Refused(unspellable);
         }
-        if (!copier.load(walk, copy)) {
+        if (!library.load(walk, copy)) {
             UnsatisfiedLinkError first = notes.firstLoadError;
             throw new FolderRule.Refused(first == null ? copy + " did not load" : first.getMessage());
         }

@@ -121,17 +121,17 @@ class LoaderSeamsTest {
         Path folder = temp.toRealPath();
         Path copy = Files.write(folder.resolve("libzozudu.so"), bytes);
         Files.setPosixFilePermissions(copy, PosixFilePermissions.fromString("rw-------"));
-        JarLibrary library = carried(bytes);
-        LibraryCopy copier = new LibraryCopy(marked, library, new Notes(null));
+        LibraryCopy copier = carried(bytes, marked);
         UnsupportedOperationException opened = assertThrows(UnsupportedOperationException.class,
                 () -> copier.load(marked.walkTo(folder, folder), copy));
         assertTrue(String.valueOf(opened.getMessage()).contains("HELD_BY_THE_RULE"), opened.toString());
     }
 
-    static JarLibrary carried(byte[] bytes) {
+    static LibraryCopy carried(byte[] bytes, FolderRule rule) {
         CRC32 crc = new CRC32();
         crc.update(bytes);
-        return new JarLibrary(null, "linux-x86-64/libzozudu.so", bytes.length, crc.getValue(), "a".repeat(64));
+        return new LibraryCopy(null, "linux-x86-64/libzozudu.so", bytes.length, crc.getValue(), "a".repeat(64), rule,
+                new Notes(null));
     }
 
     /** A rule that does what another does, for a test to change one answer. */
@@ -221,7 +221,7 @@ class LoaderSeamsTest {
         Path version = Files.createDirectories(root.resolve(sha256));
         Path copy = version.resolve("libzozudu.so");
         byte[] bytes = new byte[300_000];
-        JarLibrary library = carried(bytes);
+        LibraryCopy library = carried(bytes, rule);
         CountDownLatch midWrite = new CountDownLatch(1);
         CountDownLatch resume = new CountDownLatch(1);
         InputStream stalling = new InputStream() {
