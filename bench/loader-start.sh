@@ -18,6 +18,11 @@ starts=${1:-20}
 build=$root/build/host
 [ -f "$build/libzozudu.so" ] || "$root/scripts/build.sh" --jobs 2 --quiet host
 java=$(jdk_tool java)
+# JDK 22 and later warn on a library's load unless native access is enabled
+# (JEP 472); a program that loads one enables it, and so does the bench.
+access=()
+feature=$("$java" -XshowSettings:properties -version 2>&1 | sed -n 's/^ *java.specification.version = //p')
+[ "${feature%%.*}" -lt 22 ] 2>/dev/null || access=(--enable-native-access=ALL-UNNAMED)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 case $(uname -m) in
@@ -35,7 +40,7 @@ start() {  # JAR [--load FILE] PROPERTIES...: one start's nanoseconds, on the cl
     load=("$2")
     shift 2
   fi
-  "$java" -Djava.io.tmpdir="$work/tmp" -Djava.library.path="$work/none" "$@" \
+  "$java" "${access[@]}" -Djava.io.tmpdir="$work/tmp" -Djava.library.path="$work/none" "$@" \
     -cp "$jar:$work/classes" LoaderStart "${load[@]}"
 }
 median() {  # FILE COLUMN: the column's median, in milliseconds
