@@ -20,9 +20,9 @@ import java.util.Properties;
  * file that {@code zozudu.library.path} names; the copy that the jar
  * carries for this JVM, copied into a folder only its user can change (the
  * user's own cache, else a fresh folder of its own in the shared temporary
- * folder) and loaded while held against change; {@code System.loadLibrary} only when
- * the jar carries nothing for this JVM, or first (after the named file)
- * when {@code zozudu.library.system} is true. The system path comes last
+ * folder) and loaded while held against change; {@code System.loadLibrary}
+ * only when the jar carries nothing for this JVM, or first (after the named
+ * file) when {@code zozudu.library.system} is true. The system path comes last
  * because on Windows it holds the current directory and every PATH folder,
  * where anyone may leave a zozudu.dll. Whatever goes wrong at one place is
  * that place's reason in the one UnsatisfiedLinkError that ends the search.
@@ -168,7 +168,10 @@ final class NativeLoader {
         return new String[] {"user.home", properties.getProperty("user.home"), ".cache"};
     }
 
-    /** The fallback: java.io.tmpdir, where the loader makes a folder of its own with a fresh name for this JVM alone. */
+    /**
+     * The fallback: java.io.tmpdir, where the loader makes a folder of its
+     * own with a fresh name for this JVM alone.
+     */
     static String[] sharedTemporary(Properties properties) {
         return new String[] {"java.io.tmpdir", properties.getProperty("java.io.tmpdir"), null};
     }

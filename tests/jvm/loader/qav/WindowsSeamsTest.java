@@ -277,7 +277,8 @@ class WindowsSeamsTest {
         }
         JvmFacts jvm = LoaderSeamsTest.jvm(os, "amd64", "64", "17", "UTF-8");
         String[] cache = NativeLoader.userCache(jvm, properties, environment);
-        FolderRule.Refused refused = assertThrows(FolderRule.Refused.class, () -> NativeLoader.parentFolder(jvm, cache));
+        FolderRule.Refused refused = assertThrows(FolderRule.Refused.class,
+                () -> NativeLoader.parentFolder(jvm, cache));
         assertTrue(refused.getMessage().startsWith(refusal), refused.getMessage());
         assertEquals(Paths.get("/tmp"), NativeLoader.parentFolder(jvm, NativeLoader.sharedTemporary(properties)));
     }
