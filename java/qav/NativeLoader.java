@@ -128,14 +128,17 @@ final class NativeLoader {
         }
         LibraryCopy copier = LibraryCopy.of(anchor, line, rule, notes);
         Properties properties = System.getProperties();
-        if (loadBelow(userCache(jvm, properties, null), false, rule, unknownUser, copier)
-                || loadBelow(sharedTemporary(properties), true, rule, unknownUser, copier)) {
+        if (loadBelow(userCache(jvm, properties, null), false, rule, unknownUser, copier)) {
             return LOADED;
         }
-        // Classes unpacked from the jar carry its table but no bytes: as with no
-        // library at all, the system path serves. Asked only now, since a warm
-        // start reads nothing of the jar.
+        // Classes unpacked from the jar carry its table but no bytes to copy,
+        // which a fresh folder always needs: as with no library at all, the
+        // system path serves. Asked only now, since a warm start reads
+        // nothing of the jar.
         String noJar = JarBytes.noJar(anchor);
+        if (noJar == null && loadBelow(sharedTemporary(properties), true, rule, unknownUser, copier)) {
+            return LOADED;
+        }
         if (noJar != null) {
             notes.tried("the jar's " + resource, "not in a jar: " + noJar);
             if (!systemFirst && loadFromSystemPath()) {

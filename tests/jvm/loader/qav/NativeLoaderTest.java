@@ -7,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.BufferedReader;
 import java.io.IOException;
+import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -18,10 +19,13 @@ import java.time.Instant;
 import java.time.temporal.ChronoUnit;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.List;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipFile;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -240,6 +244,33 @@ class NativeLoaderTest {
         assertEquals(loadedFrom(copyIn(cache)), start(JAR, cacheDir, onPath, "-Dzozudu.library.system=false"));
         assertEquals(loadedFrom(planted), start(JAR, cacheDir, onPath, optIn), "asked for: the system path first");
         assertEquals(loadedFrom(planted), start(CLASSES_ONLY_JAR, cacheDir, onPath), "the jar has none");
+
+        // Classes unpacked from the jar: its table, but no jar to copy from.
+        // A copy already cached serves; where there is none, the system path
+        // does, and no folder of its own is made for a copy it cannot write.
+        Path unpacked = unpack(JAR, work.resolve("unpacked"));
+        assertEquals(loadedFrom(copyIn(cache)), start(unpacked, cacheDir, onPath), "the cached copy needs no jar");
+        Path empty = Files.createDirectory(work.resolve("empty"));
+        assertEquals(loadedFrom(planted), start(unpacked, "-Dzozudu.cache.dir=" + empty, onPath), "no jar, no copy");
+        try (Stream<Path> made = Files.list(tmp)) {
+            assertEquals(List.of(), made.collect(Collectors.toList()), "no fresh folder in the temporary folder");
+        }
+    }
+
+    /** The jar's entries as files below the folder, as a build that unpacks jars leaves them. */
+    static Path unpack(Path jar, Path folder) throws IOException {
+        try (ZipFile zip = new ZipFile(jar.toFile())) {
+            for (ZipEntry entry : Collections.list(zip.entries())) {
+                Path file = folder.resolve(entry.getName());
+                if (!entry.isDirectory()) {
+                    Files.createDirectories(file.getParent());
+                    try (InputStream in = zip.getInputStream(entry)) {
+                        Files.copy(in, file);
+                    }
+                }
+            }
+        }
+        return folder;
     }
 
     @Test
