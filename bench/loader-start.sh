@@ -21,8 +21,8 @@ java=$(jdk_tool java)
 # JDK 22 and later warn on a library's load unless native access is enabled
 # (JEP 472); a program that loads one enables it, and so does the bench.
 access=()
-feature=$("$java" -XshowSettings:properties -version 2>&1 | sed -n 's/^ *java.specification.version = //p')
-[ "${feature%%.*}" -lt 22 ] 2>/dev/null || access=(--enable-native-access=ALL-UNNAMED)
+version=$("$java" -XshowSettings:properties -version 2>&1 | sed -n 's/^ *java.version = //p')
+[ "${version%%.*}" -lt 22 ] 2>/dev/null || access=(--enable-native-access=ALL-UNNAMED)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 case $(uname -m) in
