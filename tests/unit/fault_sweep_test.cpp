@@ -28,6 +28,7 @@
 #include "tests/support/entry_points.h"
 #include "tests/support/leftovers.h"
 #include "tests/support/simulated_places.h"
+#include "simulated_machine_test.h"
 
 namespace {
 
@@ -361,12 +362,11 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-class FaultSweep : public ::testing::Test {
+class FaultSweep : public SimulatedMachineTest {
  protected:
-  void SetUp() override { sim::reset(); }
   void TearDown() override {
     finish_drive_pass();
-    sim::reset();
+    SimulatedMachineTest::TearDown();
   }
 };
 

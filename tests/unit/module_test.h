@@ -10,14 +10,14 @@
 #include "tests/support/fake_jni.h"
 #include "method_table.h"
 #include "platform/sim/machine.h"
+#include "simulated_machine_test.h"
 
-class ModuleTest : public ::testing::Test {
+class ModuleTest : public SimulatedMachineTest {
  protected:
-  void SetUp() override { sim::reset(); }
   void TearDown() override {
     for (const auto& fault : java.faults()) ADD_FAILURE() << "JNI misuse: " << fault;
     EXPECT_EQ(java.outstanding(), 0) << "borrowed strings left unreleased";
-    sim::reset();
+    SimulatedMachineTest::TearDown();
   }
 
   sim::Machine& machine() { return sim::machine(); }

@@ -5,14 +5,11 @@
 
 #include "platform/sim/machine.h"
 #include "tests/support/registry_access_rules.h"
+#include "simulated_machine_test.h"
 
 namespace {
 
-class SimulatedRegistryAccess : public ::testing::Test {
- protected:
-  void SetUp() override { sim::reset(); }
-  void TearDown() override { sim::reset(); }
-};
+class SimulatedRegistryAccess : public SimulatedMachineTest {};
 
 TEST_F(SimulatedRegistryAccess, AHandleAllowsOnlyWhatItWasOpenedFor) {
   EXPECT_EQ(test_support::broken_access_rules(HKEY_CURRENT_USER, "Software\\zozudu\\Access"),

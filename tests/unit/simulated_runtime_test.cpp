@@ -11,14 +11,11 @@
 #include "platform/crt.h"
 #include "platform/sim/machine.h"
 #include "platform/win.h"
+#include "simulated_machine_test.h"
 
 namespace {
 
-class SimulatedRuntime : public ::testing::Test {
- protected:
-  void SetUp() override { sim::reset(); }
-  void TearDown() override { sim::reset(); }
-};
+class SimulatedRuntime : public SimulatedMachineTest {};
 
 // msvcrt's answers, which Wine's conformance tests hold native Windows to:
 // 32 bits, white space as "C" has it, and a number beyond range gives
@@ -114,11 +111,7 @@ namespace {
 
 // Each operation fails the way Windows or its runtime reports it; the ones
 // with no failure return have a documented stand-in.
-class SimulatedFaults : public ::testing::Test {
- protected:
-  void SetUp() override { sim::reset(); }
-  void TearDown() override { sim::reset(); }
-};
+class SimulatedFaults : public SimulatedMachineTest {};
 
 TEST_F(SimulatedFaults, OperationsAreLoggedUnderTheirTableNames) {
   EXPECT_STREQ(sim::op_name(sim::Op::RegOpenKeyExA), "RegOpenKeyExA");
